@@ -1,0 +1,152 @@
+#include "processor/CorvidAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock stateOf (CorvidAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock bytesOf (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream stream (block, false);
+    tree.writeToStream (stream);
+    return block;
+}
+
+void restore (CorvidAudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+float rawValue (CorvidAudioProcessor& processor, const char* id)
+{
+    return processor.valueTreeState->getRawParameterValue (id)->load();
+}
+
+void setRaw (CorvidAudioProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.valueTreeState->getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+juce::ValueTree paramChild (const char* id, double value)
+{
+    return juce::ValueTree ("PARAM", { { "id", id }, { "value", value } });
+}
+} // namespace
+
+TEST (State, FreshStateHoldsEveryParameterAtItsDefault)
+{
+    CorvidAudioProcessor processor;
+    const auto block = stateOf (processor);
+    const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
+
+    EXPECT_EQ (tree.getType().toString(), "CARVELLE");
+    EXPECT_EQ (tree.getNumChildren(), 24);
+    EXPECT_DOUBLE_EQ ((double) tree.getChildWithProperty ("id", "reduxKnob")["value"], (double) 0.01f);
+    EXPECT_DOUBLE_EQ ((double) tree.getChildWithProperty ("id", "drymixKnob")["value"], 100.0);
+    EXPECT_DOUBLE_EQ ((double) tree.getChildWithProperty ("id", "typeAbutton")["value"], 1.0);
+}
+
+TEST (State, RoundTripRestoresEveryParameter)
+{
+    CorvidAudioProcessor source;
+    setRaw (source, "intrimKnob", -3.5f);
+    setRaw (source, "HFFreqKnob", 7000.0f);
+    setRaw (source, "typeAbutton", 0.0f);
+    setRaw (source, "typeGbutton", 1.0f);
+    const auto block = stateOf (source);
+
+    CorvidAudioProcessor destination;
+    restore (destination, block);
+
+    for (auto* parameter : source.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+        EXPECT_FLOAT_EQ (rawValue (destination, id.toRawUTF8()), rawValue (source, id.toRawUTF8())) << id;
+    }
+    EXPECT_FLOAT_EQ (rawValue (destination, "HFFreqKnob"), 7000.0f);
+}
+
+TEST (State, SavingReplacesWhatTheBlockHeld)
+{
+    CorvidAudioProcessor processor;
+    const auto expected = stateOf (processor);
+
+    juce::MemoryBlock block (100000, true);
+    processor.getStateInformation (block);
+
+    EXPECT_EQ (block, expected);
+}
+
+TEST (State, UnreadableOrForeignBytesLeaveTheStateAlone)
+{
+    juce::ValueTree foreign ("OTHERPRODUCT");
+    foreign.appendChild (paramChild ("intrimKnob", 5.0), nullptr);
+
+    const char zeroFirstByte[] = { 0, 'X', 'Y' };
+    const char garbage[] = "not a value tree at all";
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "no bytes", juce::MemoryBlock() },
+        { "first byte zero", juce::MemoryBlock (zeroFirstByte, sizeof (zeroFirstByte)) },
+        { "garbage", juce::MemoryBlock (garbage, sizeof (garbage)) },
+        { "another product's tree", bytesOf (foreign) },
+    };
+
+    for (const auto& [name, bytes] : cases)
+    {
+        CorvidAudioProcessor processor;
+        setRaw (processor, "intrimKnob", -2.0f);
+        const auto before = stateOf (processor);
+
+        restore (processor, bytes);
+
+        EXPECT_EQ (stateOf (processor), before) << name;
+        EXPECT_FLOAT_EQ (rawValue (processor, "intrimKnob"), -2.0f) << name;
+    }
+}
+
+TEST (State, PartialStatesAreAcceptedAndUnknownChildrenKept)
+{
+    juce::ValueTree partial ("CARVELLE");
+    partial.appendChild (paramChild ("outtrimKnob", 4.0), nullptr);
+    partial.appendChild (paramChild ("noSuchKnob", 1.0), nullptr);
+
+    CorvidAudioProcessor processor;
+    restore (processor, bytesOf (partial));
+
+    EXPECT_FLOAT_EQ (rawValue (processor, "outtrimKnob"), 4.0f);
+    const auto state = processor.valueTreeState->copyState();
+    EXPECT_TRUE (state.getChildWithProperty ("id", "noSuchKnob").isValid());
+    EXPECT_EQ (state.getNumChildren(), 25); // a child is added for every parameter the state lacked
+}
+
+TEST (State, RestoreRacingASaveOnAnotherThreadIsConsistent)
+{
+    CorvidAudioProcessor processor;
+    setRaw (processor, "outtrimKnob", 6.0f);
+    const auto saved = stateOf (processor);
+
+    std::atomic<bool> done { false };
+    std::thread restorer ([&] {
+        for (int i = 0; i < 200; ++i)
+            restore (processor, saved);
+        done = true;
+    });
+
+    while (! done)
+    {
+        const auto block = stateOf (processor);
+        const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
+        ASSERT_TRUE (tree.hasType ("CARVELLE"));
+        ASSERT_EQ (tree.getNumChildren(), 24);
+    }
+    restorer.join();
+}
