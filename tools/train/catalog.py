@@ -1,0 +1,74 @@
+"""Every model text the plug-in embeds: its target, sample rate, training budget and starting point.
+
+The name of a model is the stem of its text in assets/models (the build turns
+"A_96.json" into the resource A_96_json).
+"""
+from dataclasses import dataclass
+from typing import Optional
+
+from targets import TYPES, variant
+
+# Characters whose gain moves with the programme: they need more time and more loud material.
+DYNAMICS_TYPES = {"D", "E", "H"}
+
+VARIANT_RATES = {"44N": 44100, "48N": 48000, "96N": 96000}
+
+
+@dataclass(frozen=True)
+class ModelSpec:
+    name: str
+    target: object
+    fs: int
+    minutes: float
+    loud_share: float
+    start_from: Optional[str] = None
+    description: str = ""
+
+    @property
+    def is_type(self):
+        return self.start_from is None
+
+
+def _type_spec(letter):
+    dynamics = letter in DYNAMICS_TYPES
+    return ModelSpec(f"{letter}_96", TYPES[letter], 96000, 45.0 if dynamics else 30.0, 0.6 if dynamics else 0.3,
+                     description=f"Type {letter}")
+
+
+# R sets: one character each, stepped through six settings (R1 has one).
+R_SETS = {
+    "R1": ("A", "drive", (1.0,)),
+    "R2": ("B", "drive", (2.0, 3.0, 4.0, 6.0, 8.0, 12.0)),
+    "R3": ("C", "saturation", (0.8, 1.1, 1.4, 1.8, 2.4, 3.2)),
+    "R4": ("D", "threshold", (0.5, 0.35, 0.25, 0.18, 0.12, 0.08)),
+    "R5": ("G", "drive", (0.5, 1.0, 2.0, 3.0, 5.0, 8.0)),
+}
+
+LETTER_VARIANTS = {
+    "X": ("E", dict(threshold=0.25, release_ms=120.0)),
+    "Y": ("F", dict(saturation_flux=1.5e-3)),
+    "Z": ("H", dict(ratio=4.0, attack_ms=3.0, console_drive=1.5)),
+}
+
+VARIANT_MINUTES = 2.5
+
+
+def _r_specs():
+    for set_name, (letter, parameter, values) in R_SETS.items():
+        for index, value in enumerate(values, start=1):
+            for suffix, fs in VARIANT_RATES.items():
+                dynamics = letter in DYNAMICS_TYPES
+                yield ModelSpec(f"{set_name}A{index}_{suffix}", variant(letter, **{parameter: value}), fs,
+                                VARIANT_MINUTES, 0.6 if dynamics else 0.3, start_from=f"{letter}_96",
+                                description=f"Type {letter} character, {parameter} {value:g}, at {fs} Hz")
+
+
+def _letter_specs():
+    for name, (letter, changes) in LETTER_VARIANTS.items():
+        settings = ", ".join(f"{key} {value:g}" for key, value in changes.items())
+        yield ModelSpec(f"{name}_96", variant(letter, **changes), 96000, 2 * VARIANT_MINUTES,
+                        0.6 if letter in DYNAMICS_TYPES else 0.3, start_from=f"{letter}_96",
+                        description=f"Type {letter} character, {settings}")
+
+
+MODELS = {spec.name: spec for spec in [*(_type_spec(letter) for letter in TYPES), *_r_specs(), *_letter_specs()]}

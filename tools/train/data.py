@@ -1,0 +1,155 @@
+"""Synthetic programme material for training and judging the networks.
+
+Every clip mixes a few musical events (plucked strings, chords, drum hits,
+noise bursts with envelopes, sweeps, sustained tones) and is scaled to a peak
+level. Training and validation draw from different seeds, so no clip is
+shared. All material is float32 at the rate the model is trained for.
+"""
+import numpy as np
+
+TRAINING_SEED = 1
+VALIDATION_SEED = 2
+PROBE_SEED = 3
+
+# Peak levels of the validation bands (dBFS); one clip each.
+BAND_PEAKS_DB = (-60, -50, -40, -30, -20, -12, -6, 0, 6, 12)
+LOWEST_PEAK_DB = -60.0
+HIGHEST_PEAK_DB = 12.0
+
+
+def _envelope(rng, length, fs):
+    attack = int(fs * rng.uniform(0.0005, 0.03))
+    decay = rng.uniform(0.05, 0.6)
+    t = np.arange(length) / fs
+    env = np.exp(-t / decay)
+    env[:attack] *= np.linspace(0.0, 1.0, attack, endpoint=False)
+    return env
+
+
+def pluck(rng, length, fs):
+    """A decaying string: harmonics whose upper partials die faster, slightly inharmonic."""
+    f0 = np.exp(rng.uniform(np.log(55.0), np.log(1200.0)))
+    t = np.arange(length) / fs
+    decay = rng.uniform(0.2, 1.5)
+    out = np.zeros(length)
+    for k in range(1, 16):
+        fk = f0 * k * np.sqrt(1.0 + 1e-4 * k * k)
+        if fk > 0.45 * fs:
+            break
+        out += np.sin(2 * np.pi * fk * t + rng.uniform(0, 2 * np.pi)) * np.exp(-t * k / decay) / k
+    return out
+
+
+def chord(rng, length, fs):
+    """Three or four sustained voices with a slow swell and fade."""
+    root = np.exp(rng.uniform(np.log(80.0), np.log(500.0)))
+    voicings = ((0, 4, 7), (0, 3, 7), (0, 4, 7, 11), (0, 5, 7, 12), (0, 7, 12, 16))
+    intervals = voicings[rng.integers(len(voicings))]
+    t = np.arange(length) / fs
+    out = np.zeros(length)
+    for semitones in intervals:
+        f = root * 2 ** (semitones / 12.0)
+        for k in range(1, 6):
+            if f * k < 0.45 * fs:
+                out += np.sin(2 * np.pi * f * k * t + rng.uniform(0, 2 * np.pi)) / k ** 1.5
+    swell = np.minimum(1.0, t / rng.uniform(0.005, 0.2)) * np.exp(-t / rng.uniform(0.3, 3.0))
+    return out * swell
+
+
+def coloured_noise(rng, length, fs, low_hz, high_hz):
+    spectrum = np.fft.rfft(rng.standard_normal(length))
+    freqs = np.fft.rfftfreq(length, 1.0 / fs)
+    spectrum[(freqs < low_hz) | (freqs > high_hz)] = 0.0
+    noise = np.fft.irfft(spectrum, length)
+    return noise / (np.max(np.abs(noise)) + 1e-12)
+
+
+def noise_burst(rng, length, fs):
+    low = np.exp(rng.uniform(np.log(20.0), np.log(4000.0)))
+    high = min(0.45 * fs, low * np.exp(rng.uniform(np.log(2.0), np.log(200.0))))
+    return coloured_noise(rng, length, fs, low, high) * _envelope(rng, length, fs)
+
+
+def drum_hit(rng, length, fs):
+    """Kick (falling pitch), snare (tone and noise) or hat (bright short noise)."""
+    t = np.arange(length) / fs
+    kind = rng.integers(3)
+    if kind == 0:
+        pitch = 45.0 + 120.0 * np.exp(-t / 0.03)
+        phase = 2 * np.pi * np.cumsum(pitch) / fs
+        return np.sin(phase) * np.exp(-t / rng.uniform(0.08, 0.4))
+    if kind == 1:
+        tone = np.sin(2 * np.pi * rng.uniform(150, 250) * t) * np.exp(-t / 0.05)
+        return 0.6 * tone + coloured_noise(rng, length, fs, 800, 0.45 * fs) * np.exp(-t / rng.uniform(0.05, 0.2))
+    return coloured_noise(rng, length, fs, 6000, 0.45 * fs) * np.exp(-t / rng.uniform(0.01, 0.08))
+
+
+def sweep(rng, length, fs):
+    """Exponential sine sweep across most of the audio band, in either direction."""
+    start, stop = np.exp(rng.uniform(np.log(20.0), np.log(200.0))), np.exp(rng.uniform(np.log(2000.0), np.log(0.4 * fs)))
+    if rng.random() < 0.5:
+        start, stop = stop, start
+    t = np.arange(length) / fs
+    duration = length / fs
+    rate = np.log(stop / start) / duration
+    phase = 2 * np.pi * start * (np.exp(rate * t) - 1.0) / rate
+    return np.sin(phase)
+
+
+def sustained_tone(rng, length, fs):
+    """A steady tone with a few harmonics: holds compressors and saturators in steady state."""
+    f = np.exp(rng.uniform(np.log(30.0), np.log(3000.0)))
+    t = np.arange(length) / fs
+    out = np.sin(2 * np.pi * f * t)
+    if rng.random() < 0.5 and 3 * f < 0.45 * fs:
+        out += 0.3 * np.sin(2 * np.pi * 2 * f * t) + 0.2 * np.sin(2 * np.pi * 3 * f * t)
+    return out * np.minimum(1.0, t / 0.002)
+
+
+EVENTS = (pluck, chord, noise_burst, drum_hit, sweep, sustained_tone)
+
+
+def programme_clip(rng, length, fs):
+    """A clip of one to four events at random onsets, some starting before the clip (cut-in)."""
+    clip = np.zeros(length)
+    for _ in range(rng.integers(1, 5)):
+        event = EVENTS[rng.integers(len(EVENTS))]
+        onset = int(rng.uniform(-0.2, 0.8) * length)
+        body = event(rng, length, fs) * rng.uniform(0.3, 1.0)
+        if onset >= 0:
+            clip[onset:] += body[:length - onset]
+        else:
+            clip[:length + onset] += body[-onset:]
+    return clip
+
+
+def scale_to_peak(clip, peak_db):
+    return clip * (10.0 ** (peak_db / 20.0) / (np.max(np.abs(clip)) + 1e-12))
+
+
+def draw_peak_db(rng, loud_share):
+    """Peak level: uniform in dB over the whole drive range, except a `loud_share` of clips drawn
+    from the range where dynamics processors work hardest."""
+    if rng.random() < loud_share:
+        return rng.uniform(-24.0, HIGHEST_PEAK_DB)
+    return rng.uniform(LOWEST_PEAK_DB, HIGHEST_PEAK_DB)
+
+
+def training_set(fs, clips, seconds, loud_share=0.3, seed=TRAINING_SEED):
+    """[clips, samples] float32 programme material; one clip in eight is a sustained loud tone."""
+    rng = np.random.default_rng(seed)
+    length = int(seconds * fs)
+    out = np.empty((clips, length), dtype=np.float32)
+    for k in range(clips):
+        if k % 8 == 7:
+            out[k] = scale_to_peak(sustained_tone(rng, length, fs), rng.uniform(6.0, HIGHEST_PEAK_DB))
+        else:
+            out[k] = scale_to_peak(programme_clip(rng, length, fs), draw_peak_db(rng, loud_share))
+    return out
+
+
+def validation_bands(fs, seconds=1.0, seed=VALIDATION_SEED):
+    """One held-out clip per band of BAND_PEAKS_DB, [bands, samples] float32."""
+    rng = np.random.default_rng(seed)
+    length = int(seconds * fs)
+    return np.stack([scale_to_peak(programme_clip(rng, length, fs), peak) for peak in BAND_PEAKS_DB]).astype(np.float32)

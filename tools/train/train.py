@@ -1,0 +1,217 @@
+"""Train one model text's network against its target, resuming from its checkpoint.
+
+    /usr/bin/python3 tools/train/train.py A_96 --minutes 30
+
+Truncated back-propagation: each batch of 32 segments first runs a 1000-sample
+warm-up outside the loss, then four 2048-sample chunks, each followed by an
+Adam step with the state carried over and detached. The loss is the
+error-to-signal ratio (ESR) per segment, averaged, so quiet and loud material
+count alike. Every minute the held-out bands are measured; the best weights are
+checkpointed and the learning rate halves when the score stops improving.
+"""
+import os
+
+# One single-threaded process per core trains fastest; must be set before numpy and torch load.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+os.environ.setdefault("OMP_NUM_THREADS", "1")
+
+import argparse
+import ctypes
+import time
+from pathlib import Path
+
+import numpy as np
+import torch
+
+import data
+from catalog import MODELS
+from lstm import ResidualLstm
+
+CHECKPOINTS = Path(__file__).resolve().parent / "checkpoints"
+
+BATCH = 32
+WARM_UP = 1000
+CHUNK = 2048
+CHUNKS = 4
+TRAINING_CLIPS = 192
+CLIP_SECONDS = 0.6
+VALIDATION_SECONDS = 0.5
+EVALUATE_EVERY_SECONDS = 60.0
+PATIENCE = 3
+FIRST_RATE = 3e-3
+FINE_TUNE_RATE = 1e-3
+LOWEST_RATE = 1e-5
+SCORED_FROM_DB = -40
+
+
+def keep_freed_memory_mapped():
+    """The per-step buffers are tens of MB; glibc would hand them back to the kernel after every chunk
+    and page-fault them in again, which costs more than the arithmetic. Keep them in the heap."""
+    libc = ctypes.CDLL("libc.so.6")
+    m_trim_threshold, m_mmap_max = -1, -4
+    libc.mallopt(m_mmap_max, 0)
+    libc.mallopt(m_trim_threshold, 1 << 30)
+
+
+# Mean square of a -80 dBFS signal: keeps the ESR of a segment that falls into silence from exploding.
+ENERGY_FLOOR = 1e-8
+
+
+def esr(output, target):
+    """Error-to-signal ratio per sequence (time on axis 0), averaged over the batch."""
+    error = ((output - target) ** 2).mean(dim=0)
+    energy = (target ** 2).mean(dim=0) + ENERGY_FLOOR
+    return (error / energy).mean()
+
+
+def checkpoint_path(name):
+    return CHECKPOINTS / f"{name}.pt"
+
+
+def load_checkpoint(name):
+    path = checkpoint_path(name)
+    return torch.load(path) if path.exists() else None
+
+
+def build_model(spec, restart):
+    """The network to train and its run so far: its own checkpoint unless restarting, else the model
+    it starts from, else a fresh network."""
+    model = ResidualLstm(seed=sum(map(ord, spec.name)))
+    own = None if restart else load_checkpoint(spec.name)
+    if own is not None:
+        model.load_torch_state_dict(own["weights"])
+        return model, own
+    if spec.start_from is not None:
+        model.load_torch_state_dict(load_checkpoint(spec.start_from)["weights"])
+        return model, {"seconds": 0.0, "rate": FINE_TUNE_RATE, "score": float("inf")}
+    return model, {"seconds": 0.0, "rate": FIRST_RATE, "score": float("inf")}
+
+
+def band_esr(model, inputs, targets):
+    """ESR of each held-out band clip, run from silence like the plug-in."""
+    with torch.no_grad():
+        x = torch.from_numpy(inputs.T.copy())
+        y, _ = model(x, model.zero_state(x.shape[1]))
+        t = torch.from_numpy(targets.T.copy())
+        return (((y - t) ** 2).sum(dim=0) / (t ** 2).sum(dim=0)).numpy()
+
+
+def score(band_errors):
+    """Mean ESR over the bands the quality goal covers and the louder ones."""
+    scored = [e for peak, e in zip(data.BAND_PEAKS_DB, band_errors) if peak >= SCORED_FROM_DB]
+    return float(np.mean(scored))
+
+
+def prepared_material(spec):
+    inputs = data.training_set(spec.fs, TRAINING_CLIPS, CLIP_SECONDS, loud_share=spec.loud_share)
+    outputs = spec.target(inputs, spec.fs).astype(np.float32)
+    bands = data.validation_bands(spec.fs, VALIDATION_SECONDS)
+    band_targets = spec.target(bands, spec.fs).astype(np.float32)
+    return torch.from_numpy(inputs), torch.from_numpy(outputs), bands, band_targets
+
+
+def random_segments(rng, inputs, outputs):
+    """[time, batch] input and target segments of warm-up plus chunks, from random clips and offsets."""
+    length = WARM_UP + CHUNK * CHUNKS
+    clips = rng.integers(0, inputs.shape[0], BATCH)
+    starts = rng.integers(0, inputs.shape[1] - length, BATCH)
+    index = torch.from_numpy(starts[:, None] + np.arange(length)[None, :])
+    rows = torch.from_numpy(clips)[:, None]
+    return inputs[rows, index].T.contiguous(), outputs[rows, index].T.contiguous()
+
+
+def train_batch(model, optimiser, x, target):
+    with torch.no_grad():
+        _, state = model(x[:WARM_UP], model.zero_state(BATCH))
+    losses = []
+    for k in range(CHUNKS):
+        chunk = slice(WARM_UP + k * CHUNK, WARM_UP + (k + 1) * CHUNK)
+        y, state = model(x[chunk], state)
+        loss = esr(y, target[chunk])
+        optimiser.zero_grad()
+        loss.backward()
+        optimiser.step()
+        state = (state[0].detach(), state[1].detach())
+        losses.append(loss.item())
+    return float(np.mean(losses))
+
+
+def save_checkpoint(name, weights, run):
+    CHECKPOINTS.mkdir(exist_ok=True)
+    temporary = checkpoint_path(name).with_suffix(".tmp")
+    torch.save({**run, "weights": weights}, temporary)
+    temporary.replace(checkpoint_path(name))
+
+
+class BestSoFar:
+    """Keeps the weights with the lowest held-out score and counts evaluations without progress."""
+
+    def __init__(self, model, run, bands, band_targets):
+        self.model, self.run = model, run
+        self.bands, self.band_targets = bands, band_targets
+        self.weights = model.torch_state_dict()
+        self.stale = 0
+
+    def evaluate(self):
+        errors = band_esr(self.model, self.bands, self.band_targets)
+        current = score(errors)
+        if current < self.run["score"]:
+            self.weights = self.model.torch_state_dict()
+            self.run.update(score=current, bands=errors.tolist())
+            self.stale = 0
+        else:
+            self.stale += 1
+        return current
+
+
+def halve_rate(optimiser, run):
+    run["rate"] = max(LOWEST_RATE, run["rate"] / 2.0)
+    for group in optimiser.param_groups:
+        group["lr"] = run["rate"]
+
+
+def train(name, minutes, restart=False, log=print):
+    spec = MODELS[name]
+    torch.set_num_threads(1)
+    keep_freed_memory_mapped()
+    model, run = build_model(spec, restart)
+    inputs, outputs, bands, band_targets = prepared_material(spec)
+    optimiser = torch.optim.Adam(model.parameters(), lr=run["rate"])
+    rng = np.random.default_rng(int(run["seconds"]) + 7)
+    best = BestSoFar(model, run, bands, band_targets)
+    trained_before = run["seconds"]
+    began = time.monotonic()
+    next_evaluation = EVALUATE_EVERY_SECONDS
+    while time.monotonic() - began < minutes * 60.0:
+        loss = train_batch(model, optimiser, *random_segments(rng, inputs, outputs))
+        elapsed = time.monotonic() - began
+        if elapsed < next_evaluation:
+            continue
+        next_evaluation += EVALUATE_EVERY_SECONDS
+        current = best.evaluate()
+        if best.stale >= PATIENCE:
+            halve_rate(optimiser, run)
+            best.stale = 0
+        log(f"{name} {elapsed / 60:.1f} min loss {loss:.5f} held-out {current:.5f} best {run['score']:.5f} "
+            f"rate {run['rate']:.2e}")
+        save_checkpoint(name, best.weights, {**run, "seconds": trained_before + elapsed})
+    best.evaluate()
+    run["seconds"] = trained_before + time.monotonic() - began
+    save_checkpoint(name, best.weights, run)
+    return run
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("name", choices=sorted(MODELS))
+    parser.add_argument("--minutes", type=float, help="training time for this run (default: the model's budget)")
+    parser.add_argument("--restart", action="store_true", help="ignore this model's checkpoint")
+    args = parser.parse_args()
+    spec = MODELS[args.name]
+    minutes = args.minutes if args.minutes is not None else spec.minutes
+    run = train(args.name, minutes, args.restart, log=lambda s: print(s, flush=True))
+    print(f"{args.name} done: held-out score {run['score']:.5f} after {run['seconds'] / 60:.1f} min", flush=True)
+
+
+if __name__ == "__main__":
+    main()
