@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** The meters: the bar inside the screen window, the LED columns and the clip light behind them. */
+namespace MeterArt
+{
+    /** 231 x 50 frames, 60 of them: a segmented bar, full in frame 0 and empty (all segments dark)
+        in frame 59. The frames are opaque so the bar looks the same through every type screen. */
+    juce::Image barStrip();
+
+    constexpr int numLeds = 26;
+
+    /** 73 x 248 frames, 27 of them: frame k lights the lowest k LEDs, so frame 0 is all dark and
+        frame 26 all lit. Only the LED rows are painted; the gaps between them stay transparent so
+        the clip light behind the column shows through. */
+    juce::Image ledStrip();
+
+    /** Top and height of LED row `index` (0 = bottom) within a frame. */
+    juce::Range<int> ledRow (int index);
+
+    /** 4 x 2, a palette of four reds: stretched behind the LED column it glows between the LEDs. */
+    juce::Image clipLight();
+}
+
+/** The drive fader: 465 x 102 frames, 59 of them, the cap moving from the left end (frame 0) to
+    the right end (frame 58). */
+namespace FaderArt
+{
+    juce::Image faderStrip();
+
+    /** Centre of the cap in frame `frame`, in frame coordinates. */
+    juce::Point<float> capCentre (int frame);
+
+    constexpr float capTravelStart = 44.0f;
+    constexpr float capTravelEnd = 421.0f;
+    constexpr float slotCentreY = 51.0f;
+}

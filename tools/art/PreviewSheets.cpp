@@ -1,0 +1,148 @@
+#include "PreviewSheets.h"
+#include "DesignLayout.h"
+
+using namespace juce;
+
+namespace
+{
+void writePng (const Image& image, const File& file)
+{
+    file.deleteFile();
+    FileOutputStream out (file);
+    PNGImageFormat().writeImageToStream (image, out);
+}
+
+/** A handful of frames of each strip (first, last and some between), each under its name. */
+Image contactSheet (const std::map<String, RenderedArt>& art, const Font& labelFont)
+{
+    constexpr int sheetWidth = 1900, gap = 6, maxShown = 8;
+    Image sheet (Image::RGB, sheetWidth, 4200, true);
+    Graphics g (sheet);
+    g.fillAll (Colour (0xff6a665d));
+
+    int x = gap, y = gap, rowHeight = 0;
+
+    for (const auto& [name, strip] : art)
+    {
+        if (strip.image.getWidth() >= 900)
+            continue;
+
+        const auto shown = jmin (maxShown, strip.numFrames);
+        const auto frameBounds = strip.frame (0);
+        const auto blockWidth = jmax (160, shown * (frameBounds.getWidth() + gap));
+
+        if (x + blockWidth > sheetWidth)
+        {
+            x = gap;
+            y += rowHeight + gap;
+            rowHeight = 0;
+        }
+
+        g.setColour (Colours::white);
+        g.setFont (labelFont.withHeight (16.0f));
+        g.drawText (name + "  (" + String (strip.numFrames) + ")", x, y, blockWidth, 18, Justification::left);
+
+        for (int i = 0; i < shown; ++i)
+        {
+            const auto index = shown == 1 ? 0 : roundToInt ((float) i * (float) (strip.numFrames - 1) / (float) (shown - 1));
+            const auto source = strip.frame (index);
+            const auto fx = x + i * (frameBounds.getWidth() + gap);
+            g.setColour (Colour (0xff3d392e));
+            g.fillRect (fx, y + 20, source.getWidth(), source.getHeight());
+            g.drawImage (strip.image, fx, y + 20, source.getWidth(), source.getHeight(),
+                         source.getX(), source.getY(), source.getWidth(), source.getHeight());
+        }
+
+        x += blockWidth + gap * 3;
+        rowHeight = jmax (rowHeight, frameBounds.getHeight() + 24);
+    }
+
+    return sheet.getClippedImage ({ 0, 0, sheetWidth, jmin (sheet.getHeight(), y + rowHeight + gap) });
+}
+
+struct Placement
+{
+    String name;
+    Rectangle<int> bounds;
+    int frame;
+    bool topHalfOnly = false;
+};
+
+Image composite (const std::map<String, RenderedArt>& art, const Font& labelFont)
+{
+    Image result (Image::RGB, 926, 1200, true);
+    Graphics g (result);
+
+    auto draw = [&] (const Placement& p)
+    {
+        const auto found = art.find (p.name);
+        if (found == art.end())
+            return;
+
+        const auto source = found->second.frame (p.frame);
+        const auto dest = p.topHalfOnly ? p.bounds.withHeight (p.bounds.getHeight() / 2) : p.bounds;
+        g.drawImage (found->second.image, dest.getX(), dest.getY(), dest.getWidth(), dest.getHeight(),
+                     source.getX(), source.getY(), source.getWidth(), source.getHeight());
+    };
+
+    using namespace DesignLayout;
+    draw ({ "Carvelle_BG.png", design, 0 });
+    draw ({ "SL_ider.png", driveFader, 20 });
+    draw ({ "B_Knob.png", outputKnob, 28 });
+    draw ({ "YKnob.png", loFiKnob, 8 });
+    draw ({ "YKnob.png", dustKnob, 30 });
+    draw ({ "YKnob.png", mixKnob, 55 });
+    draw ({ "SKnob.png", lowKnob, 29 });
+    draw ({ "SKnob.png", midKnob, 40 });
+    draw ({ "SKnob.png", highKnob, 18 });
+    draw ({ "knob_bidirectional.png", inTrim, 0 });
+    draw ({ "knob_bidirectional.png", outTrim, 90 });
+    draw ({ "GRedx.png", barMeter, 38 });
+
+    g.setColour (Colours::white);
+    g.setFont (labelFont.withHeight (36.0f));
+    g.drawText ("Default", presetBox.withTrimmedLeft (6).withWidth (300), Justification::centredLeft);
+
+    // The right meter shows its clip light, the left one does not.
+    for (auto meter : { std::make_pair (leftMeter, 20), std::make_pair (rightMeter, 26) })
+    {
+        Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (meter.first);
+        const auto clip = art.find ("clip_led.png");
+        if (clip != art.end() && meter.second == 26)
+            g.drawImage (clip->second.image, DesignLayout::clipLightInMeter (meter.first) + meter.first.getPosition().toFloat(),
+                         RectanglePlacement::centred);
+        draw ({ "VU.png", meter.first, meter.second });
+    }
+
+    draw ({ "Save_60x60.png", saveButton, 0, true });
+    draw ({ "Delete_60x60.png", deleteButton, 0, true });
+    draw ({ "LeftPreset_60x60.png", previousButton, 1, true });
+    draw ({ "RightPreset_60x60.png", nextButton, 0, true });
+    draw ({ "AG_Button.png", autoGainButton, 1 });
+    draw ({ "small_Button.png", driveSwitch, 1 });
+    draw ({ "small_Button.png", lofiSwitch, 0 });
+    draw ({ "main_power_switch_133x63.png", powerSwitch, 1 });
+    draw ({ "A_scrn.png", typeScreen, 0 });
+
+    for (int i = 0; i < 8; ++i)
+        draw ({ String::charToString ((juce_wchar) ('A' + i)) + "_button.png", typeButton (i), i == 0 ? 1 : 0 });
+
+    return result;
+}
+} // namespace
+
+void writePreviewSheets (const std::map<String, RenderedArt>& art, const Font& labelFont, const File& folder)
+{
+    folder.createDirectory();
+    writePng (contactSheet (art, labelFont), folder.getChildFile ("contact_sheet.png"));
+
+    const auto full = composite (art, labelFont);
+    writePng (full, folder.getChildFile ("composite_1x.png"));
+
+    Image half (Image::RGB, 463, 600, true);
+    Graphics g (half);
+    g.setImageResamplingQuality (Graphics::highResamplingQuality);
+    g.drawImage (full, half.getBounds().toFloat());
+    writePng (half, folder.getChildFile ("composite_0.5x.png"));
+}

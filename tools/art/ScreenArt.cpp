@@ -1,0 +1,225 @@
+#include "ScreenArt.h"
+#include "ArtStyle.h"
+#include "DesignLayout.h"
+
+using namespace juce;
+
+namespace
+{
+enum class PlotKind
+{
+    transfer,        // output against input, both -1 to 1
+    levelCurve,      // output level against input level in dB, -48 to 0
+    frequency,       // level in dB (-12 to +6) against frequency, 20 Hz to 20 kHz
+    gainOverTime     // gain reduction in dB (0 to -12) against time
+};
+
+struct Character
+{
+    const char* name;
+    const char* description;
+    PlotKind kind;
+    const char* caption;
+    std::function<float (float)> curve;
+};
+
+float softKneeCompressor (float inDb, float threshold, float ratio, float knee)
+{
+    const auto over = inDb - threshold;
+
+    if (2.0f * over < -knee)
+        return inDb;
+    if (2.0f * over > knee)
+        return threshold + over / ratio;
+
+    const auto k = over + knee * 0.5f;
+    return inDb + (1.0f / ratio - 1.0f) * k * k / (2.0f * knee);
+}
+
+/** The eight characters, A to H: the names the trained models go by, and a sketch of what each does. */
+const std::vector<Character>& characters()
+{
+    static const std::vector<Character> table {
+        { "CLEAN TRIODE", "Gentle, asymmetric warmth\nfrom a lightly driven triode", PlotKind::transfer, "IN  >  OUT",
+          [] (float x) { return (std::tanh (1.4f * x + 0.35f * x * x) - 0.0f) / std::tanh (1.75f); } },
+        { "DRIVEN TUBE", "Strong, thick saturation\nwith rounded peaks", PlotKind::transfer, "IN  >  OUT",
+          [] (float x) { return std::tanh (4.0f * x) / std::tanh (4.0f); } },
+        { "TAPE", "Soft saturation and a\ngentle high-end roll-off", PlotKind::frequency, "20 Hz  -  20 kHz",
+          [] (float f) { return -10.0f * std::log10 (1.0f + std::pow (f / 9000.0f, 3.0f)) + 1.2f * std::exp (-std::pow (std::log (f / 70.0f), 2.0f)); } },
+        { "OPTO COMP", "Slow, smooth gain\nreduction and release", PlotKind::gainOverTime, "GAIN REDUCTION",
+          [] (float t)
+          {
+              const auto attack = t < 0.15f ? 0.0f : 1.0f - std::exp (-(jmin (t, 0.55f) - 0.15f) / 0.08f);
+              const auto release = t < 0.55f ? 1.0f : 0.55f * std::exp (-(t - 0.55f) / 0.06f) + 0.45f * std::exp (-(t - 0.55f) / 0.3f);
+              return -9.0f * attack * release;
+          } },
+        { "FET LIMITER", "Fast, hard-knee limiting\nthat holds the peaks", PlotKind::levelCurve, "IN dB  >  OUT dB",
+          [] (float in) { return in < -14.0f ? in : -14.0f + (in + 14.0f) / 20.0f; } },
+        { "TRANSFORMER", "Low-end weight and\niron saturation", PlotKind::frequency, "20 Hz  -  20 kHz",
+          [] (float f) { return 3.5f * std::exp (-std::pow (std::log (f / 60.0f) / 0.8f, 2.0f)) - 6.0f * std::log10 (1.0f + std::pow (f / 18000.0f, 2.0f)) - 2.0f * std::log10 (1.0f + std::pow (22.0f / f, 4.0f)); } },
+        { "DIODE CLIP", "Hard clipping with a\nbright, edgy bite", PlotKind::transfer, "IN  >  OUT",
+          [] (float x) { return jlimit (-0.72f, 0.72f, 1.7f * x) + 0.05f * std::tanh (3.0f * x); } },
+        { "BUS COMP", "Gentle glue compression\nwith a soft knee", PlotKind::levelCurve, "IN dB  >  OUT dB",
+          [] (float in) { return softKneeCompressor (in, -22.0f, 4.0f, 10.0f); } },
+    };
+
+    return table;
+}
+
+/** Maps the plot's own units into the graph box. */
+struct PlotMapping
+{
+    Rectangle<float> box;
+    Range<float> x, y;
+    bool logX = false;
+
+    Point<float> toScreen (float px, float py) const
+    {
+        const auto fx = logX ? std::log (px / x.getStart()) / std::log (x.getEnd() / x.getStart())
+                             : (px - x.getStart()) / x.getLength();
+        const auto fy = (py - y.getStart()) / y.getLength();
+        return { box.getX() + fx * box.getWidth(), box.getBottom() - fy * box.getHeight() };
+    }
+};
+
+PlotMapping mappingFor (PlotKind kind, Rectangle<float> box)
+{
+    switch (kind)
+    {
+        case PlotKind::transfer: return { box, { -1.0f, 1.0f }, { -1.0f, 1.0f } };
+        case PlotKind::levelCurve: return { box, { -48.0f, 0.0f }, { -48.0f, 0.0f } };
+        case PlotKind::frequency: return { box, { 20.0f, 20000.0f }, { -12.0f, 6.0f }, true };
+        case PlotKind::gainOverTime: return { box, { 0.0f, 1.0f }, { -12.0f, 1.0f } };
+    }
+
+    return { box, { 0.0f, 1.0f }, { 0.0f, 1.0f } };
+}
+
+const Colour phosphor { 0xffffb547 };
+
+void paintGrid (Graphics& g, const PlotMapping& m, PlotKind kind)
+{
+    g.setColour (phosphor.withAlpha (0.1f));
+
+    for (int i = 1; i < 4; ++i)
+    {
+        const auto fx = m.box.getX() + m.box.getWidth() * (float) i / 4.0f;
+        const auto fy = m.box.getY() + m.box.getHeight() * (float) i / 4.0f;
+        g.drawVerticalLine (roundToInt (fx), m.box.getY(), m.box.getBottom());
+        g.drawHorizontalLine (roundToInt (fy), m.box.getX(), m.box.getRight());
+    }
+
+    g.setColour (phosphor.withAlpha (0.28f));
+    g.drawRect (m.box, 1.0f);
+
+    // A dashed reference: the straight line a neutral device would draw.
+    Path reference;
+    if (kind == PlotKind::transfer || kind == PlotKind::levelCurve)
+        reference.addLineSegment ({ m.box.getBottomLeft(), m.box.getTopRight() }, 1.0f);
+    else
+        reference.addLineSegment ({ m.toScreen (m.x.getStart(), 0.0f), m.toScreen (m.x.getEnd(), 0.0f) }, 1.0f);
+
+    Path dashed;
+    const float dashes[] { 3.0f, 3.0f };
+    PathStrokeType (1.0f).createDashedStroke (dashed, reference, dashes, 2);
+    g.setColour (phosphor.withAlpha (0.3f));
+    g.fillPath (dashed);
+}
+
+void paintCurve (Graphics& g, const PlotMapping& m, const std::function<float (float)>& curve)
+{
+    Path path;
+    constexpr int steps = 240;
+
+    for (int i = 0; i <= steps; ++i)
+    {
+        const auto t = (float) i / (float) steps;
+        const auto x = m.logX ? m.x.getStart() * std::pow (m.x.getEnd() / m.x.getStart(), t) : m.x.getStart() + t * m.x.getLength();
+        const auto p = m.toScreen (x, jlimit (m.y.getStart(), m.y.getEnd(), curve (x)));
+
+        if (i == 0)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+    }
+
+    Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (m.box.toNearestInt());
+    g.setColour (phosphor.withAlpha (0.18f));
+    g.strokePath (path, PathStrokeType (6.0f, PathStrokeType::curved, PathStrokeType::rounded));
+    g.setColour (phosphor.withAlpha (0.35f));
+    g.strokePath (path, PathStrokeType (3.5f, PathStrokeType::curved, PathStrokeType::rounded));
+    g.setColour (Colour (0xffffdca0));
+    g.strokePath (path, PathStrokeType (1.8f, PathStrokeType::curved, PathStrokeType::rounded));
+}
+
+void phosphorText (Graphics& g, const Font& font, const String& text, Rectangle<float> area,
+                   Justification justification, float brightness)
+{
+    g.setFont (font);
+    g.setColour (phosphor.withAlpha (0.2f * brightness));
+    g.drawText (text, area.translated (0.0f, 0.8f).expanded (0.8f, 0.0f), justification, false);
+    g.setColour (phosphor.withAlpha (brightness));
+    g.drawText (text, area, justification, false);
+}
+} // namespace
+
+void ScreenArt::paintGlass (Graphics& g, Rectangle<int> area)
+{
+    const auto a = area.toFloat();
+    ColourGradient base (Colour (0xff201a11), a.getCentre(), Colour (0xff0d0b08), a.getTopLeft(), true);
+    g.setGradientFill (base);
+    g.fillRect (a);
+
+    g.setColour (Colours::black.withAlpha (0.18f));
+    for (int y = area.getY() + 1; y < area.getBottom(); y += 3)
+        g.fillRect (area.getX(), y, area.getWidth(), 1);
+}
+
+Image ScreenArt::typeScreen (const DisplayFont& font, int typeIndex)
+{
+    const auto& character = characters()[(size_t) typeIndex];
+    const auto bounds = DesignLayout::typeScreen.withZeroOrigin();
+    const auto bar = DesignLayout::barInsideScreen();
+
+    Image screen (Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+    Graphics g (screen);
+    paintGlass (g, bounds);
+
+    const auto letter = String::charToString ((juce_wchar) ('A' + typeIndex));
+    phosphorText (g, font.withHeight (16.0f, 0.25f), "TYPE " + letter, { 20.0f, 12.0f, 200.0f, 20.0f }, Justification::left, 0.7f);
+
+    g.setFont (font.withHeight (29.0f, 0.04f));
+    g.setColour (phosphor.withAlpha (0.2f));
+    g.drawFittedText (character.name, Rectangle<int> (20, 33, 236, 36).translated (0, 1), Justification::left, 1, 0.8f);
+    g.setColour (Colour (0xffffd38c));
+    g.drawFittedText (character.name, Rectangle<int> (20, 33, 236, 36), Justification::left, 1, 0.8f);
+
+    g.setFont (font.withHeight (16.5f, 0.0f));
+    g.setColour (phosphor.withAlpha (0.8f));
+    g.drawMultiLineText (character.description, 20, 94, 246, Justification::left, 3.0f);
+
+    phosphorText (g, font.withHeight (13.0f, 0.25f), "SATURATION", { (float) bar.getX(), (float) bar.getY() - 20.0f, 200.0f, 16.0f },
+                  Justification::left, 0.6f);
+
+    const auto mapping = mappingFor (character.kind, { 276.0f, 22.0f, 136.0f, 150.0f });
+    paintGrid (g, mapping, character.kind);
+    paintCurve (g, mapping, character.curve);
+    phosphorText (g, font.withHeight (13.0f, 0.15f), character.caption,
+                  { mapping.box.getX() - 14.0f, mapping.box.getBottom() + 9.0f, mapping.box.getWidth() + 28.0f, 16.0f },
+                  Justification::centred, 0.6f);
+
+    // A faint reflection of the glass over everything but the bar.
+    g.setGradientFill (ColourGradient (Colours::white.withAlpha (0.07f), 0.0f, 0.0f,
+                                       Colours::white.withAlpha (0.0f), 180.0f, 150.0f, false));
+    g.fillRect (bounds);
+
+    g.setColour (phosphor.withAlpha (0.35f));
+    g.drawRect (bar.expanded (2), 1);
+    g.setColour (Colours::black);
+    g.drawRect (bar.expanded (1), 1);
+
+    // The bar meter lies under the screen: leave its whole area clear.
+    screen.clear (bar);
+    return screen;
+}
