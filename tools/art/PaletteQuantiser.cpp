@@ -160,8 +160,11 @@ IndexedPixels quantiseToPalette (const std::vector<Rgba>& pixels)
     auto colours = countUniqueColours (pixels);
 
     // One entry is kept for fully transparent pixels, so they never pick up colour from a neighbour.
-    auto palette = medianCut (colours, 255);
-    palette.push_back ({ 0, 0, 0, 0 });
+    const auto anyTransparent = std::any_of (pixels.begin(), pixels.end(), [] (const Rgba& p) { return p.a == 0; });
+    auto palette = medianCut (colours, anyTransparent ? 255 : 256);
+
+    if (anyTransparent)
+        palette.push_back ({ 0, 0, 0, 0 });
 
     std::stable_sort (palette.begin(), palette.end(),
                       [] (const Rgba& a, const Rgba& b) { return (a.a < 255) > (b.a < 255); });
