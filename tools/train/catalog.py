@@ -8,8 +8,16 @@ from typing import Optional
 
 from targets import TYPES, variant
 
-# Characters whose gain moves with the programme: they need more time and more loud material.
+# Characters whose gain moves with the programme: they need more time, more loud material and a
+# warm-up long enough for their detectors to settle before the loss counts.
 DYNAMICS_TYPES = {"D", "E", "H"}
+WARM_UP = 1000
+DYNAMICS_WARM_UP = 4096
+
+
+def _recipe(letter):
+    """(loud share, warm-up) of the training material for a character."""
+    return (0.6, DYNAMICS_WARM_UP) if letter in DYNAMICS_TYPES else (0.3, WARM_UP)
 
 VARIANT_RATES = {"44N": 44100, "48N": 48000, "96N": 96000}
 
@@ -21,6 +29,7 @@ class ModelSpec:
     fs: int
     minutes: float
     loud_share: float
+    warm_up: int
     start_from: Optional[str] = None
     description: str = ""
 
@@ -30,9 +39,8 @@ class ModelSpec:
 
 
 def _type_spec(letter):
-    dynamics = letter in DYNAMICS_TYPES
-    return ModelSpec(f"{letter}_96", TYPES[letter], 96000, 45.0 if dynamics else 30.0, 0.6 if dynamics else 0.3,
-                     description=f"Type {letter}")
+    minutes = 45.0 if letter in DYNAMICS_TYPES else 30.0
+    return ModelSpec(f"{letter}_96", TYPES[letter], 96000, minutes, *_recipe(letter), description=f"Type {letter}")
 
 
 # R sets: one character each, stepped through six settings (R1 has one).
@@ -50,24 +58,23 @@ LETTER_VARIANTS = {
     "Z": ("H", dict(ratio=4.0, attack_ms=3.0, console_drive=1.5)),
 }
 
-VARIANT_MINUTES = 2.5
+VARIANT_MINUTES = 1.5
 
 
 def _r_specs():
     for set_name, (letter, parameter, values) in R_SETS.items():
         for index, value in enumerate(values, start=1):
             for suffix, fs in VARIANT_RATES.items():
-                dynamics = letter in DYNAMICS_TYPES
                 yield ModelSpec(f"{set_name}A{index}_{suffix}", variant(letter, **{parameter: value}), fs,
-                                VARIANT_MINUTES, 0.6 if dynamics else 0.3, start_from=f"{letter}_96",
+                                VARIANT_MINUTES, *_recipe(letter), start_from=f"{letter}_96",
                                 description=f"Type {letter} character, {parameter} {value:g}, at {fs} Hz")
 
 
 def _letter_specs():
     for name, (letter, changes) in LETTER_VARIANTS.items():
         settings = ", ".join(f"{key} {value:g}" for key, value in changes.items())
-        yield ModelSpec(f"{name}_96", variant(letter, **changes), 96000, 2 * VARIANT_MINUTES,
-                        0.6 if letter in DYNAMICS_TYPES else 0.3, start_from=f"{letter}_96",
+        yield ModelSpec(f"{name}_96", variant(letter, **changes), 96000, 2 * VARIANT_MINUTES, *_recipe(letter),
+                        start_from=f"{letter}_96",
                         description=f"Type {letter} character, {settings}")
 
 

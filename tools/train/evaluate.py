@@ -6,7 +6,8 @@
 Writes assets/models/card/metrics.json: per model the held-out ESR of each
 level band (1 s clips, run from silence like the plug-in), and for the types
 the harmonics of a 1 kHz sine at -12 and 0 dBFS and the 1 kHz level curve,
-each for the network and its target.
+each for the network and its target. The band clips follow a silent pre-roll,
+as in the plug-in; the sines are read over their settled second half.
 """
 import argparse
 import json
@@ -18,7 +19,7 @@ import data
 from catalog import MODELS
 from export import MODELS_DIR
 from lstm import ResidualLstm
-from train import load_checkpoint
+from train import band_esr, load_checkpoint
 
 METRICS = MODELS_DIR / "card" / "metrics.json"
 
@@ -47,9 +48,7 @@ def run_network(model, clips):
 
 def band_errors(model, spec):
     bands = data.validation_bands(spec.fs, BAND_SECONDS)
-    expected = spec.target(bands, spec.fs)
-    produced = run_network(model, bands)
-    return (np.sum((produced - expected) ** 2, axis=1) / np.sum(expected ** 2, axis=1)).tolist()
+    return band_esr(model, bands, spec.target(bands, spec.fs), spec.fs).tolist()
 
 
 def sines(levels_db, fs):
@@ -64,7 +63,7 @@ def harmonic_levels_db(signal, fs):
     levels = []
     for k in range(1, HARMONICS + 1):
         amplitude = 2 * abs(np.dot(tail, np.exp(-2j * np.pi * k * SINE_HZ * n / fs))) / len(tail)
-        levels.append(round(20 * np.log10(max(amplitude, 1e-12)), 1))
+        levels.append(20 * np.log10(max(amplitude, 1e-12)))
     return levels
 
 
@@ -75,7 +74,7 @@ def character(model, spec):
     for source, y in (("network", run_network(model, x)), ("target", spec.target(x, spec.fs))):
         spectra = {level: harmonic_levels_db(row, spec.fs) for level, row in zip(levels, y)}
         result[source] = {
-            "harmonics": {str(level): spectra[level] for level in HARMONIC_LEVELS_DB},
+            "harmonics": {str(level): [round(h, 1) for h in spectra[level]] for level in HARMONIC_LEVELS_DB},
             "curve": {str(level): round(spectra[level][0] - level, 2) for level in CURVE_LEVELS_DB},
         }
     return result

@@ -2,7 +2,7 @@
 
     /usr/bin/python3 tools/train/retrain.py --all             # every text, types first
     /usr/bin/python3 tools/train/retrain.py B_96              # one model (resumes its checkpoint)
-    /usr/bin/python3 tools/train/retrain.py --all --jobs 4 --minutes 2 --restart
+    /usr/bin/python3 tools/train/retrain.py --all --restart-variants  # variants afresh from the new types
 
 A variant waits until the type it starts from has finished in the same run.
 Logs go to tools/train/logs/<name>.log (not committed).
@@ -23,7 +23,7 @@ def train_command(name, minutes, restart):
     command = [sys.executable, str(HERE / "train.py"), name]
     if minutes is not None:
         command += ["--minutes", str(minutes)]
-    if restart:
+    if restart and not MODELS[name].is_type:
         command.append("--restart")
     return command
 
@@ -36,7 +36,8 @@ def ready(name, pending, running):
 
 def run_jobs(names, jobs, minutes, restart):
     LOGS.mkdir(exist_ok=True)
-    pending = list(names)
+    # Types before the variants that start from them, the longest first so the run ends sooner.
+    pending = sorted(names, key=lambda name: (not MODELS[name].is_type, -MODELS[name].minutes))
     running = {}
     failed = []
     while pending or running:
@@ -64,13 +65,14 @@ def main():
     parser.add_argument("--all", action="store_true", help="every model text")
     parser.add_argument("--jobs", type=int, default=4, help="processes at once (one per free core)")
     parser.add_argument("--minutes", type=float, help="per model, instead of each model's budget")
-    parser.add_argument("--restart", action="store_true", help="start variants afresh from their type")
+    parser.add_argument("--restart-variants", action="store_true",
+                        help="start variants afresh from their type instead of resuming their checkpoints")
     args = parser.parse_args()
     names = list(MODELS) if args.all else args.names
     unknown = [n for n in names if n not in MODELS]
     if unknown or not names:
         parser.error(f"unknown models: {' '.join(unknown)}" if unknown else "name models or pass --all")
-    failed = run_jobs(names, args.jobs, args.minutes, args.restart)
+    failed = run_jobs(names, args.jobs, args.minutes, args.restart_variants)
     subprocess.run([sys.executable, str(HERE / "export.py"), *[n for n in names if n not in failed]], check=True)
     if failed:
         sys.exit(f"training failed: {' '.join(failed)}")

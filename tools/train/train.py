@@ -30,10 +30,9 @@ from lstm import ResidualLstm
 CHECKPOINTS = Path(__file__).resolve().parent / "checkpoints"
 
 BATCH = 32
-WARM_UP = 1000
 CHUNK = 2048
 CHUNKS = 4
-TRAINING_CLIPS = 192
+TRAINING_CLIPS = 320
 CLIP_SECONDS = 0.6
 VALIDATION_SECONDS = 0.5
 EVALUATE_EVERY_SECONDS = 60.0
@@ -87,13 +86,19 @@ def build_model(spec, restart):
     return model, {"seconds": 0.0, "rate": FIRST_RATE, "score": float("inf")}
 
 
-def band_esr(model, inputs, targets):
-    """ESR of each held-out band clip, run from silence like the plug-in."""
+# The plug-in runs a silent pre-roll before audio; a network's own start-up from zero state
+# (a slow drift of its output towards its settled value) is not part of what it plays.
+PRE_ROLL_SECONDS = 0.1
+
+
+def band_esr(model, inputs, targets, fs):
+    """ESR of each held-out band clip [band, sample], after a silent pre-roll like the plug-in's."""
+    pre_roll = int(PRE_ROLL_SECONDS * fs)
     with torch.no_grad():
-        x = torch.from_numpy(inputs.T.copy())
+        x = torch.from_numpy(np.ascontiguousarray(np.pad(inputs, ((0, 0), (pre_roll, 0))).T, dtype=np.float32))
         y, _ = model(x, model.zero_state(x.shape[1]))
-        t = torch.from_numpy(targets.T.copy())
-        return (((y - t) ** 2).sum(dim=0) / (t ** 2).sum(dim=0)).numpy()
+        t = torch.from_numpy(np.ascontiguousarray(targets.T, dtype=np.float32))
+        return (((y[pre_roll:] - t) ** 2).sum(dim=0) / (t ** 2).sum(dim=0)).numpy()
 
 
 def score(band_errors):
@@ -110,9 +115,9 @@ def prepared_material(spec):
     return torch.from_numpy(inputs), torch.from_numpy(outputs), bands, band_targets
 
 
-def random_segments(rng, inputs, outputs):
+def random_segments(rng, inputs, outputs, warm_up):
     """[time, batch] input and target segments of warm-up plus chunks, from random clips and offsets."""
-    length = WARM_UP + CHUNK * CHUNKS
+    length = warm_up + CHUNK * CHUNKS
     clips = rng.integers(0, inputs.shape[0], BATCH)
     starts = rng.integers(0, inputs.shape[1] - length, BATCH)
     index = torch.from_numpy(starts[:, None] + np.arange(length)[None, :])
@@ -120,12 +125,12 @@ def random_segments(rng, inputs, outputs):
     return inputs[rows, index].T.contiguous(), outputs[rows, index].T.contiguous()
 
 
-def train_batch(model, optimiser, x, target):
+def train_batch(model, optimiser, x, target, warm_up):
     with torch.no_grad():
-        _, state = model(x[:WARM_UP], model.zero_state(BATCH))
+        _, state = model(x[:warm_up], model.zero_state(BATCH))
     losses = []
     for k in range(CHUNKS):
-        chunk = slice(WARM_UP + k * CHUNK, WARM_UP + (k + 1) * CHUNK)
+        chunk = slice(warm_up + k * CHUNK, warm_up + (k + 1) * CHUNK)
         y, state = model(x[chunk], state)
         loss = esr(y, target[chunk])
         optimiser.zero_grad()
@@ -146,14 +151,14 @@ def save_checkpoint(name, weights, run):
 class BestSoFar:
     """Keeps the weights with the lowest held-out score and counts evaluations without progress."""
 
-    def __init__(self, model, run, bands, band_targets):
-        self.model, self.run = model, run
+    def __init__(self, model, run, bands, band_targets, fs):
+        self.model, self.run, self.fs = model, run, fs
         self.bands, self.band_targets = bands, band_targets
         self.weights = model.torch_state_dict()
         self.stale = 0
 
     def evaluate(self):
-        errors = band_esr(self.model, self.bands, self.band_targets)
+        errors = band_esr(self.model, self.bands, self.band_targets, self.fs)
         current = score(errors)
         if current < self.run["score"]:
             self.weights = self.model.torch_state_dict()
@@ -178,12 +183,13 @@ def train(name, minutes, restart=False, log=print):
     inputs, outputs, bands, band_targets = prepared_material(spec)
     optimiser = torch.optim.Adam(model.parameters(), lr=run["rate"])
     rng = np.random.default_rng(int(run["seconds"]) + 7)
-    best = BestSoFar(model, run, bands, band_targets)
+    best = BestSoFar(model, run, bands, band_targets, spec.fs)
     trained_before = run["seconds"]
     began = time.monotonic()
     next_evaluation = EVALUATE_EVERY_SECONDS
     while time.monotonic() - began < minutes * 60.0:
-        loss = train_batch(model, optimiser, *random_segments(rng, inputs, outputs))
+        segments = random_segments(rng, inputs, outputs, spec.warm_up)
+        loss = train_batch(model, optimiser, *segments, spec.warm_up)
         elapsed = time.monotonic() - began
         if elapsed < next_evaluation:
             continue

@@ -1,0 +1,172 @@
+"""Write assets/models/MODELS.md, the model card, from the catalog and the measured metrics.
+
+    /usr/bin/python3 tools/train/card.py
+
+Run evaluate.py first; every figure in the card comes from its metrics.json.
+"""
+import json
+
+import data
+from catalog import MODELS, R_SETS, LETTER_VARIANTS
+from evaluate import CURVE_LEVELS_DB, HARMONIC_LEVELS_DB, METRICS
+from export import MODELS_DIR, PROBE_PEAK_DB, PROBE_SECONDS
+from targets import TYPES
+
+CARD = MODELS_DIR / "MODELS.md"
+GOAL_BANDS = [peak for peak in data.BAND_PEAKS_DB if -40 <= peak <= 6]
+GOAL_ESR = 0.01
+
+CHARACTERS = {
+    "A": ("Clean triode", "A triode stage whose grid coupling capacitor charges through grid current on positive "
+          "peaks and leaks back over 40 ms: loud passages shift the operating point, so the even harmonics "
+          "grow and the level sags a little after a transient. Asymmetric tanh plate curve."),
+    "B": ("Driven tube", "A hot preamp stage (drive x4): asymmetric saturation whose cathode voltage follows the "
+          "average plate current through a 20 ms bypass, lowering the gain on sustained loud input, with "
+          "Miller-capacitance roll-off at 9 kHz."),
+    "C": ("Tape", "Record pre-emphasis (first-order shelf +8 dB above 3 kHz), magnetic saturation (tanh), the "
+          "exact inverse de-emphasis, and a +2 dB head bump at 70 Hz: highs saturate first and the lows swell."),
+    "D": ("Optical compressor", "Feedback compressor: the light cell follows the gain stage's output (attack 8 ms, "
+          "release 70 ms) and lowers the gain as (1 + (L/0.25)^2)^-0.75, about 2.5:1 well above threshold, "
+          "with no hard knee."),
+    "E": ("FET limiter", "Fast feedback limiter (attack 0.4 ms, release 50 ms, about 4:1 above 0.35) whose gain "
+          "moves within the waveform, followed by a symmetric output stage (tanh): odd harmonics."),
+    "F": ("Transformer", "Output transformer from a source resistance (8 Hz corner): the magnetising current "
+          "grows with the fourth power of the core flux near saturation, so loud low frequencies lose level "
+          "and gain odd harmonics while mids and highs pass."),
+    "G": ("Diode clipper", "Coupling capacitor (10 uF), 2.2 kOhm, 10 nF in parallel with one diode one way and two "
+          "in series the other (Is 2.52 nA, n*Vt 45.3 mV), drive x2, solved per sample by the trapezoidal rule "
+          "and Newton's method; the unequal strings charge the coupling capacitor on loud passages."),
+    "H": ("Bus compressor", "Feed-forward VCA compressor: RMS detector (attack 10 ms, release 60 ms), threshold "
+          "-20 dBFS, 2.5:1, 8 dB soft knee, into the gently asymmetric saturation of a console summing amp."),
+}
+
+RECIPE = """\
+- Network: LSTM(1 -> 40) and dense(40 -> 1) with the input added back; the hand-written LSTM
+  (`lstm.py`) matches `torch.nn.LSTM` to float rounding and trains about four times faster
+  on one core.
+- Material (`data.py`): 320 clips of 0.6 s mixing plucked strings, chords, drum hits, noise
+  bursts with envelopes, sweeps and sustained tones; one clip in eight a sustained tone at
+  +6 to +12 dBFS; the other peaks uniform in dB from -60 to +12 dBFS, with a share of clips
+  drawn from -24 to +12 dBFS (30 % for the saturating types, 60 % for D, E and H). Held-out
+  bands come from another seed.
+- Batches of 32 segments: a warm-up outside the loss, then 4 x 2048-sample chunks with an
+  Adam step after each (truncated back-propagation). Loss: ESR per segment, averaged, with
+  the target's mean square floored at -80 dBFS so that segments of silence do not dominate.
+- Adam at 3e-3 (variants fine-tune from their type at 1e-3), halved after three held-out
+  evaluations (one a minute) without progress; the best held-out weights are kept.
+- D, E and H: a 4096-sample warm-up instead of 1000 (their detectors need tens of ms to
+  settle from silence; with the short warm-up the first chunk's loss mostly measured that
+  mismatch) and loud-weighted material.
+- Export folds the network's settled output on silence into "lin.bias".
+"""
+
+
+def percent(value):
+    return f"{100 * value:.2f}"
+
+
+def band_table(rows):
+    header = "| model | " + " | ".join(f"{peak:+d}" for peak in data.BAND_PEAKS_DB) + " |"
+    lines = [header, "|---|" + "---:|" * len(data.BAND_PEAKS_DB)]
+    for name, bands in rows:
+        lines.append(f"| {name} | " + " | ".join(percent(e) for e in bands) + " |")
+    return "\n".join(lines)
+
+
+def goal_verdict(bands):
+    worst = max(e for peak, e in zip(data.BAND_PEAKS_DB, bands) if peak in GOAL_BANDS)
+    return "met" if worst <= GOAL_ESR else f"missed by {percent(worst - GOAL_ESR)} points (worst {percent(worst)} %)"
+
+
+def type_section(letter, entry):
+    spec = MODELS[f"{letter}_96"]
+    title, prose = CHARACTERS[letter]
+    params = ", ".join(f"{key} {value:g}" for key, value in TYPES[letter].params.items())
+    lines = [f"### Type {letter}: {title} (`{letter}_96.json`)", "", prose, "",
+             f"- Parameters: {params}.",
+             f"- Small-signal gain (1 kHz): {TYPES[letter].gain_db:+.6g} dB.",
+             f"- Training: {entry['training_minutes']:.1f} core-minutes; quality goal "
+             f"(ESR <= 1 % from -40 to +6 dBFS): {goal_verdict(entry['bands'])}.", "",
+             "Harmonics of a 1 kHz sine (dBFS, fundamental first), network / target:", "",
+             "| input | " + " | ".join(f"H{k}" for k in range(1, 8)) + " |", "|---|" + "---:|" * 7]
+    for level in HARMONIC_LEVELS_DB:
+        net = entry["network"]["harmonics"][str(level)]
+        tgt = entry["target"]["harmonics"][str(level)]
+        lines.append(f"| {level:+d} dBFS | " + " | ".join(f"{a:.1f} / {b:.1f}" for a, b in zip(net, tgt)) + " |")
+    lines += ["", "Level curve, 1 kHz gain (dB) by input peak, network / target:", "",
+              "| " + " | ".join(f"{level:+d}" for level in CURVE_LEVELS_DB) + " |",
+              "|" + "---:|" * len(CURVE_LEVELS_DB),
+              "| " + " | ".join(f"{entry['network']['curve'][str(level)]:.2f} / {entry['target']['curve'][str(level)]:.2f}"
+                                for level in CURVE_LEVELS_DB) + " |", ""]
+    return "\n".join(lines)
+
+
+def variant_line(name, entry):
+    spec = MODELS[name]
+    goal = [e for peak, e in zip(data.BAND_PEAKS_DB, entry["bands"]) if peak in GOAL_BANDS]
+    return (f"| {name} | {spec.description} | {entry['training_minutes']:.1f} | "
+            f"{percent(sum(goal) / len(goal))} | {percent(max(goal))} |")
+
+
+def card(metrics):
+    types = [letter for letter in TYPES if f"{letter}_96" in metrics]
+    variants = [name for name in MODELS if not MODELS[name].is_type and name in metrics]
+    type_minutes = sum(metrics[f"{letter}_96"]["training_minutes"] for letter in types)
+    variant_minutes = sum(metrics[name]["training_minutes"] for name in variants)
+    parts = [
+        "# Model card: the 86 embedded networks", "",
+        "Every text in this folder is one network, LSTM(1 -> 40) then dense(40 -> 1) with the input added "
+        "back, trained by `tools/train` against a synthetic circuit model (`tools/train/targets.py`) on "
+        "synthetic material. No outside weights or recordings were used. The build turns `A_96.json` into "
+        "the resource `A_96_json`.", "",
+        "- Types A to H (`A_96.json` ... `H_96.json`, slots 41 to 48): the selectable characters, at 96 kHz.",
+        "- R sets: R1A1 and R2A1..R2A6 to R5A1..R5A6, each trained at 44.1, 48 and 96 kHz "
+        "(`_44N`, `_48N`, `_96N`); variants of the types' characters stepped through one setting.",
+        "- X, Y, Z (`X_96.json` ...): further variants at 96 kHz.", "",
+        "Small-signal gain: each type's target is scaled so that a quiet 1 kHz sine comes out with the "
+        "negative of the type's automatic-gain offset; variants keep their type's gain.", "",
+        "ESR (error-to-signal ratio) is measured on held-out 1 s clips, one per level band (the band is the "
+        "clip's peak in dBFS), run from silence with the exported weights, in per cent.", "",
+        "## Held-out ESR of the types (%)", "",
+        band_table([(f"{letter}_96", metrics[f"{letter}_96"]["bands"]) for letter in types]), "",
+        f"Training time of the eight types: {type_minutes:.0f} core-minutes; of the {len(variants)} variants: "
+        f"{variant_minutes:.0f} core-minutes.", "",
+        "## Types", "",
+        *[type_section(letter, metrics[f"{letter}_96"]) for letter in types],
+        "## R sets and X, Y, Z", "",
+        "Each starts from its type's network and fine-tunes briefly against its own target at its own rate. "
+        "ESR in % over the bands -40 to +6 dBFS.", "",
+        "| model | character | minutes | mean ESR | worst ESR |", "|---|---|---:|---:|---:|",
+        *[variant_line(name, metrics[name]) for name in variants], "",
+        "R sets: " + "; ".join(f"{set_name} steps Type {letter}'s {parameter} through "
+                               f"{', '.join(f'{v:g}' for v in values)}"
+                               for set_name, (letter, parameter, values) in R_SETS.items()) + ". "
+        + "X, Y, Z: " + "; ".join(f"{name} from Type {letter}" for name, (letter, _) in LETTER_VARIANTS.items())
+        + ".", "",
+        "## Recipe", "", RECIPE,
+        "## Probes", "",
+        f"`probes/<Type>_probe.json` (`A_probe.json` ... `H_probe.json`): `{{\"input\": [...], \"output\": [...]}}`, "
+        f"{PROBE_SECONDS:g} s of programme material at 96 kHz peaking at {PROBE_PEAK_DB:+g} dBFS and the network's "
+        "output for it, every value a float32 written as its shortest double decimal. The output is computed in "
+        "single precision from zero state, one sample at a time, as y = dense(h) + x, with the plug-in's own "
+        "polynomial sigmoid and tanh, so inference in the plug-in should match it to about 1e-5.", "",
+        "## Commands", "",
+        "All with Debian's Python (`/usr/bin/python3`), from the repository root:", "",
+        "- Retrain everything (types first, then the variants from them; 4 processes): "
+        "`/usr/bin/python3 tools/train/retrain.py --all --restart-variants` (about 3 hours on 4 cores).",
+        "- Retrain or continue one model: `/usr/bin/python3 tools/train/retrain.py B_96` "
+        "(resumes `tools/train/checkpoints/B_96.pt`; `--minutes N` to set the time).",
+        "- Export texts and probes from the checkpoints: `/usr/bin/python3 tools/train/export.py`.",
+        "- Measure and rewrite this card: `/usr/bin/python3 tools/train/evaluate.py && "
+        "/usr/bin/python3 tools/train/card.py`.",
+        "- Tests: `/usr/bin/python3 -m unittest discover -s tools/train/tests -t tools/train`.", "",
+    ]
+    return "\n".join(parts)
+
+
+def main():
+    CARD.write_text(card(json.loads(METRICS.read_text())))
+
+
+if __name__ == "__main__":
+    main()
