@@ -156,12 +156,17 @@ protected:
     }
 };
 
-// A changed parameter ramps in equal steps and reaches its value on the block's last sample. Four one-sample
-// blocks at 0.25, 0.5, 0.75 and 1 see exactly those conditioning values.
+// A changed parameter ramps in equal steps and reaches its value on the block's last sample. A twin slot told
+// that its parameter has not changed is conditioned on exactly the value it is given.
 TEST_F (LstmModelSlotBehaviour, RampsTheConditioningValueAcrossTheBlock)
 {
     auto stepwise = makeSlot (makeRandomWeights (2, 6));
     const std::vector<float> input { 0.1f, -0.2f, 0.3f, 0.4f };
+    const auto runHeld = [&] (float sample, float value)
+    {
+        stepwise->previousParameter = value;
+        return runConditioned (*stepwise, { sample }, value)[0];
+    };
 
     const auto ramped = runConditioned (*conditioned, input, 1.0f);
     EXPECT_TRUE (conditioned->parameterChanged);
@@ -169,14 +174,14 @@ TEST_F (LstmModelSlotBehaviour, RampsTheConditioningValueAcrossTheBlock)
     EXPECT_EQ (conditioned->previousParameter, 1.0f);
 
     for (size_t n = 0; n < input.size(); ++n)
-        EXPECT_EQ (ramped[n], runConditioned (*stepwise, { input[n] }, 0.25f * (float) (n + 1))[0]) << "sample " << n;
+        EXPECT_EQ (ramped[n], runHeld (input[n], 0.25f * (float) (n + 1))) << "sample " << n;
 
     // Unchanged, the parameter holds for the whole block.
     const auto held = runConditioned (*conditioned, input, 1.0f);
     EXPECT_FALSE (conditioned->parameterChanged);
 
     for (size_t n = 0; n < input.size(); ++n)
-        EXPECT_EQ (held[n], runConditioned (*stepwise, { input[n] }, 1.0f)[0]) << "sample " << n;
+        EXPECT_EQ (held[n], runHeld (input[n], 1.0f)) << "sample " << n;
 }
 
 TEST_F (LstmModelSlotBehaviour, EmptyBlocksWriteNothingButTakeTheParameter)
