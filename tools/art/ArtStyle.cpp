@@ -32,6 +32,25 @@ Font DisplayFont::withHeight (float height, float tracking) const
     return font;
 }
 
+Path Shapes::ellipse (Rectangle<float> area)
+{
+    Path p;
+    p.addEllipse (area);
+    return p;
+}
+
+Path Shapes::circle (Point<float> centre, float radius)
+{
+    return ellipse (Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre));
+}
+
+Path Shapes::roundedBox (Rectangle<float> area, float corner)
+{
+    Path p;
+    p.addRoundedRectangle (area, corner);
+    return p;
+}
+
 void Draw::dropShadow (Graphics& g, const Path& shape, float height, float strength)
 {
     const auto radius = jmax (1, roundToInt (height * 2.2f));
@@ -98,13 +117,10 @@ void Draw::grain (Image& image, Rectangle<int> area, float strength, int64 seed)
 void Draw::screw (Graphics& g, Point<float> centre, float radius, float slotAngle)
 {
     const auto head = Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre);
-    Path recess;
-    recess.addEllipse (head.expanded (1.5f));
     g.setColour (Colours::black.withAlpha (0.45f));
-    g.fillPath (recess);
+    g.fillPath (Shapes::ellipse (head.expanded (1.5f)));
 
-    Path shape;
-    shape.addEllipse (head);
+    const auto shape = Shapes::ellipse (head);
     dropShadow (g, shape, 1.5f, 0.5f);
 
     ColourGradient metal (Colour (0xffd8d3c6), head.getX() + radius * 0.4f, head.getY() + radius * 0.3f,
@@ -120,4 +136,14 @@ void Draw::screw (Graphics& g, Point<float> centre, float radius, float slotAngl
     g.fillPath (slot);
     g.setColour (Colours::white.withAlpha (0.25f));
     g.strokePath (slot, PathStrokeType (0.6f), AffineTransform::translation (0.4f, 0.8f));
+}
+
+Path Draw::metalBezel (Graphics& g, Rectangle<float> area)
+{
+    auto ring = Shapes::ellipse (area);
+    dropShadow (g, ring, 3.0f, 0.7f);
+    g.setGradientFill (Light::across (area, Colour (0xffeeeadf), Colour (0xff46423a)));
+    g.fillPath (ring);
+    bevelEdge (g, ring, 2.0f, 0.3f, true);
+    return ring;
 }

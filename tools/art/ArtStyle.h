@@ -52,6 +52,13 @@ private:
     juce::Typeface::Ptr typeface;
 };
 
+namespace Shapes
+{
+    juce::Path ellipse (juce::Rectangle<float> area);
+    juce::Path circle (juce::Point<float> centre, float radius);
+    juce::Path roundedBox (juce::Rectangle<float> area, float corner);
+}
+
 namespace Draw
 {
     void dropShadow (juce::Graphics& g, const juce::Path& shape, float height, float strength);
@@ -73,4 +80,7 @@ namespace Draw
     void grain (juce::Image& image, juce::Rectangle<int> area, float strength, juce::int64 seed);
 
     void screw (juce::Graphics& g, juce::Point<float> centre, float radius, float slotAngle);
+
+    /** A polished round bezel standing on the panel; returns its outline. */
+    juce::Path metalBezel (juce::Graphics& g, juce::Rectangle<float> area);
 }

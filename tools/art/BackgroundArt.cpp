@@ -14,13 +14,6 @@ constexpr int topBarHeight = 122;
 constexpr float labelHeight = 23.0f;
 constexpr float labelTracking = 0.16f;
 
-Path roundedBox (Rectangle<float> area, float corner)
-{
-    Path p;
-    p.addRoundedRectangle (area, corner);
-    return p;
-}
-
 /** A panel sunk into the surface: darker fill, its upper-left walls in shadow, its lower-right
     rim catching the light. */
 void paintRecess (Graphics& g, const Path& shape, Colour lit, Colour shaded, float depth)
@@ -96,36 +89,34 @@ void paintTopBar (Graphics& g, const DisplayFont& font)
     }
 
     // Left: the power switch.
-    paintRecess (g, roundedBox (powerSwitch.toFloat().expanded (5.0f, 4.0f), 23.0f), Colour (0xff15130f), Colour (0xff0d0c0a), 2.0f);
-    label (g, font, "POWER", { 4.0f, 89.0f, 98.0f, 20.0f }, Justification::centred, 16.0f);
+    paintRecess (g, Shapes::roundedBox (powerSwitch.toFloat().expanded (5.0f, 4.0f), 23.0f), Colour (0xff15130f), Colour (0xff0d0c0a), 2.0f);
+    label (g, font, "POWER", { 0.0f, 88.0f, 106.0f, 22.0f }, Justification::centred, 18.0f);
 
     // Middle: the preset display and its keys.
     const Rectangle<float> display (180.0f, 32.0f, 354.0f, 60.0f);
-    paintRecess (g, roundedBox (display.expanded (4.0f), 8.0f), Colour (0xff2e2b25), Colour (0xff191713), 2.0f);
+    paintRecess (g, Shapes::roundedBox (display.expanded (4.0f), 8.0f), Colour (0xff2e2b25), Colour (0xff191713), 2.0f);
     ScreenArt::paintGlass (g, display.toNearestInt());
-    Draw::innerShadow (g, roundedBox (display, 5.0f), 3.0f, 0.8f);
-    label (g, font, "PRESET", { 184.0f, 7.0f, 200.0f, 20.0f }, Justification::left, 16.0f);
+    Draw::innerShadow (g, Shapes::roundedBox (display, 5.0f), 3.0f, 0.8f);
+    label (g, font, "PRESET", { 184.0f, 6.0f, 200.0f, 22.0f }, Justification::left, 18.0f);
 
-    paintRecess (g, roundedBox ({ 538.0f, 40.0f, 70.0f, 44.0f }, 7.0f), Colour (0xff1a1814), Colour (0xff100f0c), 2.0f);
-    paintRecess (g, roundedBox ({ 616.0f, 39.0f, 111.0f, 48.0f }, 7.0f), Colour (0xff1a1814), Colour (0xff100f0c), 2.0f);
+    paintRecess (g, Shapes::roundedBox ({ 538.0f, 40.0f, 70.0f, 44.0f }, 7.0f), Colour (0xff1a1814), Colour (0xff100f0c), 2.0f);
+    paintRecess (g, Shapes::roundedBox ({ 616.0f, 39.0f, 111.0f, 48.0f }, 7.0f), Colour (0xff1a1814), Colour (0xff100f0c), 2.0f);
 
     // Right: the two trims, I and O.
     for (const auto& [trim, letter] : { std::make_pair (inTrim, "I"), std::make_pair (outTrim, "O") })
     {
         const auto centre = trim.toFloat().getCentre();
-        Path well;
-        well.addEllipse (Rectangle<float> (58.0f, 58.0f).withCentre (centre));
-        paintRecess (g, well, Colour (0xff1b1915), Colour (0xff0f0e0c), 2.0f);
+        paintRecess (g, Shapes::circle (centre, 29.0f), Colour (0xff1b1915), Colour (0xff0f0e0c), 2.0f);
         label (g, font, letter, { centre.x - 20.0f, 92.0f, 40.0f, 24.0f }, Justification::centred, 20.0f);
     }
 
-    label (g, font, "TRIM", { 760.0f, 7.0f, 140.0f, 20.0f }, Justification::centred, 16.0f);
+    label (g, font, "TRIM", { 760.0f, 6.0f, 140.0f, 22.0f }, Justification::centred, 18.0f);
 }
 
 void paintBranding (Graphics& g, const DisplayFont& font)
 {
     Draw::printedText (g, font.withHeight (44.0f, 0.32f), "CARVELLE", { 150.0f, 150.0f, 470.0f, 50.0f }, Justification::left);
-    Draw::printedText (g, font.withHeight (16.0f, 0.3f), "NEURAL CHARACTER PROCESSOR", { 153.0f, 202.0f, 470.0f, 20.0f },
+    Draw::printedText (g, font.withHeight (17.0f, 0.26f), "NEURAL CHARACTER PROCESSOR", { 153.0f, 201.0f, 470.0f, 22.0f },
                        Justification::left, ArtColours::inkDim);
     Draw::printedText (g, font.withHeight (18.0f, 0.4f), "HELMWICK", { 620.0f, 164.0f, 270.0f, 24.0f }, Justification::right,
                        ArtColours::amber.withMultipliedBrightness (0.95f));
@@ -134,17 +125,17 @@ void paintBranding (Graphics& g, const DisplayFont& font)
         Draw::screw (g, p, 8.0f, 0.6f + p.x * 0.001f);
 
     engravedLine (g, { 40.0f, 1112.0f }, { 886.0f, 1112.0f });
-    Draw::printedText (g, font.withHeight (15.0f, 0.3f), "HELMWICK  /  CARVELLE", { 60.0f, 1128.0f, 500.0f, 20.0f },
+    Draw::printedText (g, font.withHeight (16.0f, 0.3f), "HELMWICK  /  CARVELLE", { 60.0f, 1128.0f, 500.0f, 20.0f },
                        Justification::left, ArtColours::inkDim);
-    Draw::printedText (g, font.withHeight (15.0f, 0.3f), "STEREO  /  2X OVERSAMPLED", { 420.0f, 1128.0f, 430.0f, 20.0f },
+    Draw::printedText (g, font.withHeight (16.0f, 0.3f), "STEREO  /  2X OVERSAMPLED", { 420.0f, 1128.0f, 430.0f, 20.0f },
                        Justification::right, ArtColours::inkDim);
 }
 
 void paintScreenWindow (Graphics& g, const DisplayFont& font)
 {
     const auto screen = typeScreen.toFloat();
-    paintRaised (g, roundedBox (screen.expanded (16.0f), 12.0f), Colour (0xff5a564b), Colour (0xff2b2822), 4.0f);
-    paintRecess (g, roundedBox (screen.expanded (7.0f), 7.0f), Colour (0xff191714), Colour (0xff0c0b09), 3.0f);
+    paintRaised (g, Shapes::roundedBox (screen.expanded (16.0f), 12.0f), Colour (0xff5a564b), Colour (0xff2b2822), 4.0f);
+    paintRecess (g, Shapes::roundedBox (screen.expanded (7.0f), 7.0f), Colour (0xff191714), Colour (0xff0c0b09), 3.0f);
 
     ScreenArt::paintGlass (g, typeScreen);
     Draw::printedText (g, font.withHeight (16.0f, 0.25f), "SELECT A TYPE", screen.reduced (20.0f, 14.0f).withHeight (20.0f),
@@ -153,19 +144,19 @@ void paintScreenWindow (Graphics& g, const DisplayFont& font)
     const auto bar = barMeter;
     g.setColour (Colour (0xffffb547).withAlpha (0.3f));
     g.drawRect (bar.expanded (2), 1);
-    Draw::innerShadow (g, roundedBox (screen, 4.0f), 4.0f, 0.9f);
+    Draw::innerShadow (g, Shapes::roundedBox (screen, 4.0f), 4.0f, 0.9f);
 }
 
 void paintMeterPanel (Graphics& g, const DisplayFont& font)
 {
     const Rectangle<float> panel (620.0f, 206.0f, 202.0f, 296.0f);
-    paintRecess (g, roundedBox (panel, 10.0f), Colour (0xff2f2c25), Colour (0xff221f1a), 3.0f);
+    paintRecess (g, Shapes::roundedBox (panel, 10.0f), Colour (0xff2f2c25), Colour (0xff221f1a), 3.0f);
 
     for (const auto& [meter, letter] : { std::make_pair (leftMeter, "L"), std::make_pair (rightMeter, "R") })
     {
         const auto column = meter.toFloat();
-        paintRecess (g, roundedBox (column.reduced (6.0f, 0.0f).expanded (0.0f, 2.0f), 4.0f), Colour (0xff0b0a08), Colour (0xff060504), 2.0f);
-        label (g, font, letter, { column.getX(), 211.0f, column.getWidth(), 22.0f }, Justification::centred, 17.0f);
+        paintRecess (g, Shapes::roundedBox (column.reduced (6.0f, 0.0f).expanded (0.0f, 2.0f), 4.0f), Colour (0xff0b0a08), Colour (0xff060504), 2.0f);
+        label (g, font, letter, { column.getX(), 210.0f, column.getWidth(), 24.0f }, Justification::centred, 19.0f);
     }
 
     // Ticks between the columns every five LEDs.
@@ -180,7 +171,7 @@ void paintMeterPanel (Graphics& g, const DisplayFont& font)
     const auto clip = clipLightInMeter (rightMeter) + rightMeter.getPosition().toFloat();
     Graphics::ScopedSaveState state (g);
     g.addTransform (AffineTransform::rotation (-MathConstants<float>::halfPi, 806.0f, clip.getCentreY()));
-    Draw::printedText (g, font.withHeight (13.0f, 0.25f), "CLIP", Rectangle<float> (60.0f, 16.0f).withCentre ({ 806.0f, clip.getCentreY() }),
+    Draw::printedText (g, font.withHeight (15.0f, 0.2f), "CLIP", Rectangle<float> (60.0f, 18.0f).withCentre ({ 806.0f, clip.getCentreY() }),
                        Justification::centred, Colour (0xffe0533f));
 }
 
@@ -204,16 +195,31 @@ void paintKnobScale (Graphics& g, Rectangle<int> frame, const KnobGeometry& geom
     paintScale (g, frame.getPosition().toFloat() + geometry.centre, geometry.radius + 4.0f, geometry.radius + 9.0f, ticks);
 }
 
+/** Small words at the two ends of a knob's scale, just below its first and last tick. */
+void paintScaleEnds (Graphics& g, const DisplayFont& font, Rectangle<int> frame, const KnobGeometry& geometry,
+                     const String& atStart, const String& atEnd, float textHeight)
+{
+    const auto centre = frame.getPosition().toFloat() + geometry.centre;
+    const auto reach = geometry.radius + 14.0f;
+
+    for (const auto& [angle, text] : { std::make_pair (Sweep::start, atStart), std::make_pair (Sweep::end, atEnd) })
+    {
+        const auto anchor = centre.getPointOnCircumference (reach, angle).translated (0.0f, 10.0f);
+        Draw::printedText (g, font.withHeight (textHeight, 0.1f), text, Rectangle<float> (60.0f, textHeight + 2.0f).withCentre (anchor),
+                           Justification::centred, ArtColours::inkDim);
+    }
+}
+
 void paintFaderSection (Graphics& g, const DisplayFont& font)
 {
     const auto fader = driveFader.toFloat();
-    paintRecess (g, roundedBox ({ fader.getX() + 8.0f, fader.getY() + 19.0f, fader.getWidth() - 16.0f, fader.getHeight() - 38.0f }, 10.0f),
+    paintRecess (g, Shapes::roundedBox ({ fader.getX() + 8.0f, fader.getY() + 19.0f, fader.getWidth() - 16.0f, fader.getHeight() - 38.0f }, 10.0f),
                  Colour (0xff3a362e), Colour (0xff2e2b24), 3.0f);
 
     const auto slotY = fader.getY() + FaderArt::slotCentreY;
     const Rectangle<float> slot (fader.getX() + FaderArt::capTravelStart - 10.0f, slotY - 4.0f,
                                  FaderArt::capTravelEnd - FaderArt::capTravelStart + 20.0f, 8.0f);
-    paintRecess (g, roundedBox (slot, 4.0f), Colour (0xff050404), Colour (0xff0c0b09), 3.0f);
+    paintRecess (g, Shapes::roundedBox (slot, 4.0f), Colour (0xff050404), Colour (0xff0c0b09), 3.0f);
 
     for (int i = 0; i <= 10; ++i)
     {
@@ -230,9 +236,7 @@ void paintFaderSection (Graphics& g, const DisplayFont& font)
 
     const auto ag = autoGainButton.toFloat();
     label (g, font, "AG", { ag.getX(), 503.0f, ag.getWidth(), 26.0f });
-    Path agWell;
-    agWell.addEllipse (Rectangle<float> (86.0f, 86.0f).withCentre (ag.getCentre().translated (0.0f, -2.5f)));
-    paintRecess (g, agWell, Colour (0xff24211c), Colour (0xff1a1814), 2.0f);
+    paintRecess (g, Shapes::circle (ag.getCentre().translated (0.0f, -2.5f), 43.0f), Colour (0xff24211c), Colour (0xff1a1814), 2.0f);
 
     const auto trim = outputKnob.toFloat();
     label (g, font, "TRIM", { trim.getX(), 503.0f, trim.getWidth(), 26.0f });
@@ -242,7 +246,7 @@ void paintFaderSection (Graphics& g, const DisplayFont& font)
 void paintTypePanel (Graphics& g, const DisplayFont& font)
 {
     const Rectangle<float> panel (94.0f, 654.0f, 278.0f, 446.0f);
-    paintRecess (g, roundedBox (panel, 14.0f), Colour (0xff3a362e), Colour (0xff2c2923), 4.0f);
+    paintRecess (g, Shapes::roundedBox (panel, 14.0f), Colour (0xff3a362e), Colour (0xff2c2923), 4.0f);
     label (g, font, "CHARACTER", { panel.getX(), 1066.0f, panel.getWidth(), 26.0f }, Justification::centred, 20.0f);
 }
 
@@ -266,9 +270,7 @@ void paintKnobPanel (Graphics& g, const DisplayFont& font)
 
     for (const auto& lamp : { driveSwitch, lofiSwitch })
     {
-        Path well;
-        well.addEllipse (lamp.toFloat().reduced (1.0f));
-        paintRecess (g, well, Colour (0xff1b1915), Colour (0xff0f0e0c), 2.0f);
+        paintRecess (g, Shapes::ellipse (lamp.toFloat().reduced (1.0f)), Colour (0xff1b1915), Colour (0xff0f0e0c), 2.0f);
     }
 
     label (g, font, "DIST", { (float) driveSwitch.getRight() + 8.0f, 687.0f, 90.0f, 26.0f }, Justification::left);
@@ -278,12 +280,15 @@ void paintKnobPanel (Graphics& g, const DisplayFont& font)
     for (const auto& knob : { dustKnob, loFiKnob, mixKnob })
         paintKnobScale (g, knob, KnobArt::orangeGeometry, 11);
 
+    paintScaleEnds (g, font, mixKnob, KnobArt::orangeGeometry, "DRY", "WET", 16.0f);
+
     engravedLine (g, { 410.0f, 864.0f }, { 888.0f, 864.0f });
 
     for (const auto& [knob, name] : { std::make_pair (lowKnob, "LOW"), std::make_pair (midKnob, "MID"), std::make_pair (highKnob, "HIGH") })
     {
         label (g, font, name, { (float) knob.getX(), 876.0f, (float) knob.getWidth(), 26.0f });
         paintKnobScale (g, knob, KnobArt::silverGeometry, 13);
+        paintScaleEnds (g, font, knob, KnobArt::silverGeometry, "-", "+", 20.0f);
     }
 }
 } // namespace

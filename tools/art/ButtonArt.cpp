@@ -6,20 +6,13 @@ using namespace juce;
 
 namespace
 {
-Path roundedBox (Rectangle<float> area, float corner)
-{
-    Path p;
-    p.addRoundedRectangle (area, corner);
-    return p;
-}
-
 /** A keycap seen from above: a sloped skirt around a slightly dished top. Pressing it lowers the cap,
     so its shadow shortens and the whole cap moves away from the light. */
 void paintKeycap (Graphics& g, Rectangle<float> area, float corner, bool pressed, Colour tint)
 {
     const auto travel = pressed ? 2.0f : 0.0f;
     const auto cap = area.translated (travel * 0.3f, travel);
-    const auto body = roundedBox (cap, corner);
+    const auto body = Shapes::roundedBox (cap, corner);
 
     Draw::dropShadow (g, body, pressed ? 1.5f : 4.0f, pressed ? 0.55f : 0.7f);
 
@@ -27,16 +20,16 @@ void paintKeycap (Graphics& g, Rectangle<float> area, float corner, bool pressed
     g.fillPath (body);
 
     const auto top = cap.reduced (cap.getWidth() * 0.07f, cap.getHeight() * 0.08f).translated (-0.5f, -1.0f);
-    const auto topShape = roundedBox (top, corner * 0.7f);
+    const auto topShape = Shapes::roundedBox (top, corner * 0.7f);
     g.setGradientFill (Light::across (top, tint.brighter (pressed ? 0.05f : 0.18f), tint.darker (pressed ? 0.3f : 0.2f)));
     g.fillPath (topShape);
     Draw::bevelEdge (g, topShape, 1.0f, 0.22f, false);
-    Draw::bevelEdge (g, roundedBox (cap.reduced (0.5f), corner), 1.0f, 0.3f, true);
+    Draw::bevelEdge (g, Shapes::roundedBox (cap.reduced (0.5f), corner), 1.0f, 0.3f, true);
 }
 
 void paintLedSlot (Graphics& g, Rectangle<float> slot, bool lit)
 {
-    const auto shape = roundedBox (slot, slot.getHeight() * 0.5f);
+    const auto shape = Shapes::roundedBox (slot, slot.getHeight() * 0.5f);
     g.setColour (Colour (0xff17150f));
     g.fillPath (shape);
 
@@ -44,12 +37,12 @@ void paintLedSlot (Graphics& g, Rectangle<float> slot, bool lit)
     {
         Draw::glow (g, slot.getCentre(), slot.getWidth() * 0.75f, ArtColours::amber.withAlpha (0.35f));
         g.setGradientFill (ColourGradient::vertical (Colour (0xffffe2a3), slot.getY(), ArtColours::amberDeep, slot.getBottom()));
-        g.fillPath (roundedBox (slot.reduced (1.0f), slot.getHeight() * 0.5f));
+        g.fillPath (Shapes::roundedBox (slot.reduced (1.0f), slot.getHeight() * 0.5f));
     }
     else
     {
         g.setColour (Colour (0xff4a3a22));
-        g.fillPath (roundedBox (slot.reduced (1.0f), slot.getHeight() * 0.5f));
+        g.fillPath (Shapes::roundedBox (slot.reduced (1.0f), slot.getHeight() * 0.5f));
     }
 
     Draw::bevelEdge (g, shape, 1.0f, 0.3f, false);
@@ -138,16 +131,10 @@ Image ButtonArt::autoGainButton()
     {
         const auto centre = Point<float> (50.5f, 50.0f);
         const auto bezel = Rectangle<float> (80.0f, 80.0f).withCentre (centre);
-
-        Path ring;
-        ring.addEllipse (bezel);
-        Draw::dropShadow (g, ring, 3.0f, 0.7f);
-        g.setGradientFill (Light::across (bezel, Colour (0xffe9e5da), Colour (0xff4f4b43)));
-        g.fillPath (ring);
+        Draw::metalBezel (g, bezel);
 
         const auto well = bezel.reduced (6.0f);
-        Path wellShape;
-        wellShape.addEllipse (well);
+        const auto wellShape = Shapes::ellipse (well);
         g.setColour (on ? Colour (0xff3a2205) : Colour (0xff15130f));
         g.fillPath (wellShape);
 
@@ -159,7 +146,11 @@ Image ButtonArt::autoGainButton()
         }
 
         Draw::innerShadow (g, wellShape, 2.0f, 0.8f);
-        paintKeycap (g, well.reduced (8.0f), 24.0f, on, ArtColours::capGrey);
+        const auto cap = well.reduced (8.0f);
+        paintKeycap (g, cap, cap.getWidth() * 0.5f, on, ArtColours::capGrey);
+
+        if (on)
+            Draw::glow (g, cap.getCentre().translated (0.6f, 2.0f), cap.getWidth() * 0.45f, ArtColours::amber.withAlpha (0.22f));
     });
 }
 
@@ -169,17 +160,10 @@ Image ButtonArt::lampButton()
     {
         const auto centre = Point<float> (50.5f, 52.5f);
         const auto bezel = Rectangle<float> (92.0f, 92.0f).withCentre (centre);
-
-        Path ring;
-        ring.addEllipse (bezel);
-        Draw::dropShadow (g, ring, 3.0f, 0.7f);
-        g.setGradientFill (Light::across (bezel, Colour (0xfff0ece2), Colour (0xff3f3b34)));
-        g.fillPath (ring);
-        Draw::bevelEdge (g, ring, 2.0f, 0.3f, true);
+        Draw::metalBezel (g, bezel);
 
         const auto jewel = bezel.reduced (14.0f);
-        Path lens;
-        lens.addEllipse (jewel);
+        const auto lens = Shapes::ellipse (jewel);
         g.setColour (Colour (0xff120f0b));
         g.fillPath (lens);
 
@@ -206,13 +190,13 @@ Image ButtonArt::powerSwitch()
     return renderTwoStateStrip (133, 63, [] (Graphics& g, bool on)
     {
         const Rectangle<float> plate (4.0f, 6.0f, 125.0f, 50.0f);
-        const auto plateShape = roundedBox (plate, 25.0f);
+        const auto plateShape = Shapes::roundedBox (plate, 25.0f);
         Draw::dropShadow (g, plateShape, 2.5f, 0.6f);
         g.setGradientFill (Light::across (plate, Colour (0xff5b564c), Colour (0xff1a1814)));
         g.fillPath (plateShape);
 
         const auto track = plate.reduced (5.0f);
-        const auto trackShape = roundedBox (track, track.getHeight() * 0.5f);
+        const auto trackShape = Shapes::roundedBox (track, track.getHeight() * 0.5f);
         g.setColour (on ? Colour (0xff3b2406) : Colour (0xff13110e));
         g.fillPath (trackShape);
 
@@ -228,11 +212,11 @@ Image ButtonArt::powerSwitch()
 
         const auto thumb = Rectangle<float> (56.0f, track.getHeight() - 4.0f)
                                .withCentre ({ on ? track.getRight() - 30.0f : track.getX() + 30.0f, track.getCentreY() });
-        const auto thumbShape = roundedBox (thumb, thumb.getHeight() * 0.5f);
+        const auto thumbShape = Shapes::roundedBox (thumb, thumb.getHeight() * 0.5f);
         Draw::dropShadow (g, thumbShape, 3.0f, 0.75f);
         g.setGradientFill (Light::across (thumb, Colour (0xffeeeae0), Colour (0xff5a564d)));
         g.fillPath (thumbShape);
-        Draw::bevelEdge (g, roundedBox (thumb.reduced (0.5f), thumb.getHeight() * 0.5f), 1.0f, 0.4f, true);
+        Draw::bevelEdge (g, Shapes::roundedBox (thumb.reduced (0.5f), thumb.getHeight() * 0.5f), 1.0f, 0.4f, true);
 
         for (int i = -2; i <= 2; ++i)
         {

@@ -17,13 +17,6 @@ Point<float> onCircle (Point<float> centre, float radius, float angle)
     return centre.getPointOnCircumference (radius, angle);
 }
 
-Path circle (Point<float> centre, float radius)
-{
-    Path p;
-    p.addEllipse (Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre));
-    return p;
-}
-
 /** How much a surface whose outward normal points at `angle` faces the light, from -1 to 1. */
 float facing (float angle)
 {
@@ -32,7 +25,7 @@ float facing (float angle)
 
 void paintKnurledSkirt (Graphics& g, Point<float> c, float r, float angle)
 {
-    const auto skirt = circle (c, r);
+    const auto skirt = Shapes::circle (c, r);
     Draw::dropShadow (g, skirt, r * 0.13f, 0.75f);
 
     g.setGradientFill (Light::across (skirt.getBounds(), Colour (0xff4d4941), Colour (0xff121110)));
@@ -49,12 +42,12 @@ void paintKnurledSkirt (Graphics& g, Point<float> c, float r, float angle)
         g.drawLine (Line<float> (onCircle (c, r * 0.83f, a), onCircle (c, r * 0.985f, a)), 1.3f);
     }
 
-    Draw::bevelEdge (g, circle (c, r - 0.6f), 1.2f, 0.3f, true);
+    Draw::bevelEdge (g, Shapes::circle (c, r - 0.6f), 1.2f, 0.3f, true);
 }
 
 void paintCap (Graphics& g, Point<float> c, float r, const CapColours& colours)
 {
-    const auto cap = circle (c, r);
+    const auto cap = Shapes::circle (c, r);
     Draw::dropShadow (g, cap, r * 0.08f, 0.55f);
 
     g.setGradientFill (Light::across (cap.getBounds(), colours.base.brighter (0.25f), colours.shade.darker (0.4f)));
@@ -65,10 +58,10 @@ void paintCap (Graphics& g, Point<float> c, float r, const CapColours& colours)
     ColourGradient face (colours.lit, lightSpot, colours.shade, lightSpot - Light::towardsLight * faceRadius * 1.9f, true);
     face.addColour (0.45, colours.base);
     g.setGradientFill (face);
-    g.fillPath (circle (c, faceRadius));
+    g.fillPath (Shapes::circle (c, faceRadius));
 
-    Draw::bevelEdge (g, circle (c, faceRadius), 1.2f, 0.28f, false);
-    Draw::bevelEdge (g, circle (c, r - 0.5f), 1.0f, 0.35f, true);
+    Draw::bevelEdge (g, Shapes::circle (c, faceRadius), 1.2f, 0.28f, false);
+    Draw::bevelEdge (g, Shapes::circle (c, r - 0.5f), 1.0f, 0.35f, true);
     Draw::glow (g, c + Light::towardsLight * faceRadius * 0.45f, faceRadius * 0.55f, Colours::white.withAlpha (0.22f));
 }
 
@@ -131,7 +124,7 @@ void paintSilverKnob (Graphics& g, const KnobGeometry& geometry, float angle)
 {
     const auto c = geometry.centre;
     const auto r = geometry.radius;
-    const auto body = circle (c, r);
+    const auto body = Shapes::circle (c, r);
     Draw::dropShadow (g, body, r * 0.13f, 0.75f);
 
     g.setGradientFill (Light::across (body.getBounds(), Colour (0xfff1eee6), Colour (0xff4a4740)));
@@ -139,17 +132,17 @@ void paintSilverKnob (Graphics& g, const KnobGeometry& geometry, float angle)
 
     const auto faceRadius = r * 0.86f;
     paintSpunFace (g, c, faceRadius);
-    Draw::bevelEdge (g, circle (c, faceRadius), 1.4f, 0.35f, false);
-    Draw::bevelEdge (g, circle (c, r - 0.6f), 1.2f, 0.4f, true);
+    Draw::bevelEdge (g, Shapes::circle (c, faceRadius), 1.4f, 0.35f, false);
+    Draw::bevelEdge (g, Shapes::circle (c, r - 0.6f), 1.2f, 0.4f, true);
 
     const auto dotCentre = onCircle (c, faceRadius * 0.74f, angle);
     g.setColour (Colour (0xff2a2620));
-    g.fillPath (circle (dotCentre, r * 0.1f));
+    g.fillPath (Shapes::circle (dotCentre, r * 0.1f));
     Draw::glow (g, dotCentre, r * 0.26f, ArtColours::amber.withAlpha (0.55f));
     g.setColour (Colour (0xffffd27a));
-    g.fillPath (circle (dotCentre, r * 0.066f));
+    g.fillPath (Shapes::circle (dotCentre, r * 0.066f));
     g.setColour (Colours::white.withAlpha (0.8f));
-    g.fillPath (circle (dotCentre + Light::towardsLight * r * 0.02f, r * 0.028f));
+    g.fillPath (Shapes::circle (dotCentre + Light::towardsLight * r * 0.02f, r * 0.028f));
 }
 
 void paintRingKnob (Graphics& g, float arcFrom, float arcTo, bool drawArc, float pointerAngle)
@@ -175,13 +168,13 @@ void paintRingKnob (Graphics& g, float arcFrom, float arcTo, bool drawArc, float
     }
 
     const auto capRadius = r * 0.62f;
-    const auto cap = circle (c, capRadius);
+    const auto cap = Shapes::circle (c, capRadius);
     Draw::dropShadow (g, cap, 2.0f, 0.7f);
     g.setGradientFill (Light::across (cap.getBounds(), Colour (0xff5d584d), Colour (0xff1d1b17)));
     g.fillPath (cap);
     g.setGradientFill (Light::across (cap.getBounds(), Colour (0xff3a362f), Colour (0xff2b2823)));
-    g.fillPath (circle (c, capRadius * 0.82f));
-    Draw::bevelEdge (g, circle (c, capRadius - 0.5f), 1.0f, 0.35f, true);
+    g.fillPath (Shapes::circle (c, capRadius * 0.82f));
+    Draw::bevelEdge (g, Shapes::circle (c, capRadius - 0.5f), 1.0f, 0.35f, true);
     paintPointer (g, c, capRadius * 0.2f, capRadius * 0.78f, 2.6f, pointerAngle);
 }
 } // namespace

@@ -58,6 +58,24 @@ void paintLed (Graphics& g, Rectangle<float> led, Colour colour, bool lit)
         g.fillRect (lens.withHeight (1.0f).reduced (3.0f, 0.0f));
     }
 }
+/** The column's side rails: they frame the LEDs so that the clip light behind the column shows
+    only between the LED rows, as a red glow in the gaps. */
+void paintRails (Graphics& g)
+{
+    for (auto rail : { Rectangle<float> (0.0f, 0.0f, 10.0f, 248.0f), Rectangle<float> (63.0f, 0.0f, 10.0f, 248.0f) })
+    {
+        g.setGradientFill (ColourGradient::horizontal (Colour (0xff242119), rail.getX(), Colour (0xff0d0c0a), rail.getRight()));
+        g.fillRect (rail);
+    }
+
+    g.setColour (Colours::white.withAlpha (0.1f));
+    g.fillRect (0.0f, 0.0f, 1.0f, 248.0f);
+    g.setColour (Colours::black.withAlpha (0.6f));
+    g.fillRect (9.0f, 0.0f, 1.0f, 248.0f);
+    g.fillRect (72.0f, 0.0f, 1.0f, 248.0f);
+    g.setColour (Colours::white.withAlpha (0.06f));
+    g.fillRect (63.0f, 0.0f, 1.0f, 248.0f);
+}
 } // namespace
 
 Image MeterArt::barStrip()
@@ -89,6 +107,8 @@ Image MeterArt::ledStrip()
 {
     return renderFilmStrip (73, 248, numLeds + 1, [] (Graphics& g, int frame)
     {
+        paintRails (g);
+
         for (int i = 0; i < numLeds; ++i)
         {
             const auto row = ledRow (i);

@@ -12,8 +12,8 @@ namespace MeterArt
     constexpr int numLeds = 26;
 
     /** 73 x 248 frames, 27 of them: frame k lights the lowest k LEDs, so frame 0 is all dark and
-        frame 26 all lit. Only the LED rows are painted; the gaps between them stay transparent so
-        the clip light behind the column shows through. */
+        frame 26 all lit. The LED rows and the rails beside them are opaque; the gaps between the
+        rows stay transparent so the clip light behind the column shows through. */
     juce::Image ledStrip();
 
     /** Top and height of LED row `index` (0 = bottom) within a frame. */

@@ -140,6 +140,25 @@ void writePreviewSheets (const std::map<String, RenderedArt>& art, const Font& l
     const auto full = composite (art, labelFont);
     writePng (full, folder.getChildFile ("composite_1x.png"));
 
+    // Close-ups at twice the design size, to judge edges and shading.
+    const std::pair<const char*, Rectangle<int>> closeUps[] {
+        { "zoom_top_left.png", { 0, 0, 463, 130 } },
+        { "zoom_top_right.png", { 463, 0, 463, 130 } },
+        { "zoom_screen.png", { 140, 130, 463, 380 } },
+        { "zoom_meters.png", { 600, 130, 326, 380 } },
+        { "zoom_middle.png", { 90, 490, 740, 170 } },
+        { "zoom_types.png", { 80, 640, 320, 470 } },
+        { "zoom_knobs.png", { 370, 640, 556, 470 } },
+    };
+
+    for (const auto& [name, area] : closeUps)
+    {
+        Image zoom (Image::RGB, area.getWidth() * 2, area.getHeight() * 2, true);
+        Graphics zg (zoom);
+        zg.drawImage (full, 0, 0, zoom.getWidth(), zoom.getHeight(), area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        writePng (zoom, folder.getChildFile (name));
+    }
+
     Image half (Image::RGB, 463, 600, true);
     Graphics g (half);
     g.setImageResamplingQuality (Graphics::highResamplingQuality);

@@ -195,17 +195,17 @@ Image ScreenArt::typeScreen (const DisplayFont& font, int typeIndex)
     g.setColour (Colour (0xffffd38c));
     g.drawFittedText (character.name, Rectangle<int> (20, 33, 236, 36), Justification::left, 1, 0.8f);
 
-    g.setFont (font.withHeight (16.5f, 0.0f));
-    g.setColour (phosphor.withAlpha (0.8f));
+    g.setFont (font.withHeight (17.0f, 0.0f));
+    g.setColour (phosphor.withAlpha (0.88f));
     g.drawMultiLineText (character.description, 20, 94, 246, Justification::left, 3.0f);
 
-    phosphorText (g, font.withHeight (13.0f, 0.25f), "SATURATION", { (float) bar.getX(), (float) bar.getY() - 20.0f, 200.0f, 16.0f },
+    phosphorText (g, font.withHeight (14.5f, 0.2f), "SATURATION", { (float) bar.getX(), (float) bar.getY() - 20.0f, 200.0f, 16.0f },
                   Justification::left, 0.6f);
 
     const auto mapping = mappingFor (character.kind, { 276.0f, 22.0f, 136.0f, 150.0f });
     paintGrid (g, mapping, character.kind);
     paintCurve (g, mapping, character.curve);
-    phosphorText (g, font.withHeight (13.0f, 0.15f), character.caption,
+    phosphorText (g, font.withHeight (14.0f, 0.12f), character.caption,
                   { mapping.box.getX() - 14.0f, mapping.box.getBottom() + 9.0f, mapping.box.getWidth() + 28.0f, 16.0f },
                   Justification::centred, 0.6f);
 
