@@ -61,8 +61,17 @@ void paintBody (Graphics& g)
         g.fillRect (0, y, design.getWidth(), 1);
     }
 
+    // A broad sheen where the light falls, fading into darker corners.
+    const auto face = all.withTrimmedTop ((float) topBarHeight);
+    const auto sheenCentre = face.getCentre() + Light::towardsLight * 260.0f;
+    ColourGradient sheen (Colours::white.withAlpha (0.06f), sheenCentre, Colours::black.withAlpha (0.22f),
+                          sheenCentre.translated (900.0f, 0.0f), true);
+    sheen.addColour (0.5, Colours::transparentBlack);
+    g.setGradientFill (sheen);
+    g.fillRect (face);
+
     Path edge;
-    edge.addRectangle (all.withTrimmedTop ((float) topBarHeight).reduced (1.0f));
+    edge.addRectangle (face.reduced (1.0f));
     Draw::bevelEdge (g, edge, 2.0f, 0.2f, true);
 }
 
