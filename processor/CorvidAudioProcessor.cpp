@@ -1,7 +1,10 @@
 #include "CorvidAudioProcessor.h"
 
 #include "ParameterIds.h"
+#include "DspFunctions.h"
 #include "ParameterLayout.h"
+
+#include <cmath>
 
 namespace
 {
@@ -15,11 +18,93 @@ constexpr const char* rawParameterIds[] = {
     ParameterIds::typeEbutton, ParameterIds::typeFbutton, ParameterIds::typeGbutton, ParameterIds::typeHbutton,
 };
 static_assert (std::size (rawParameterIds) == CorvidAudioProcessor::numRawParameters);
+
+/** Level offsets in dB that automatic gain applies per type, so that switching types keeps the loudness;
+    the last entry applies when no type is on. */
+constexpr float typeLevelOffsets[ModelBank::numTypes + 1] = { 0.972616f,  -9.069940f, -5.015640f, -5.549720f, -3.606810f,
+                                                             -0.873840f, -0.787531f, -5.562200f, -9.831310f };
+
+constexpr int sampleFadeLength = 512;
+constexpr int crossfadeBlocks = 8;
+constexpr int swapBlock = 6;
+constexpr int fadeInBlocksAfterPreparation = 3;
+constexpr int preRollSamples = 5000;
+constexpr int autoGainWindowBlocks = 200;
+constexpr float pi = 3.1415927f;
+
+bool isOn (float switchValue) noexcept
+{
+    return switchValue != 0.0f;
+}
+
+std::array<float, 5> highPassCoefficients (double sampleRate, float frequency)
+{
+    const auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, frequency);
+    std::array<float, 5> values {};
+    std::copy_n (coefficients->coefficients.begin(), values.size(), values.begin());
+    return values;
+}
+
+/** Writes first-order low-pass coefficients into an existing coefficient object, normalised as the framework
+    normalises them, so the audio thread can move the corner without allocating a new object. */
+void setFirstOrderLowPass (juce::dsp::IIR::Coefficients<float>& coefficients, float t) noexcept
+{
+    const auto a0Inverse = 1.0f / (t + 1.0f);
+    auto* raw = coefficients.getRawCoefficients();
+    raw[0] = t * a0Inverse;
+    raw[1] = t * a0Inverse;
+    raw[2] = (t - 1.0f) * a0Inverse;
+}
+
+/** RMS of one channel as the framework computes it; 0 for a channel the buffer lacks. */
+float channelLevel (const juce::AudioBuffer<float>& buffer, int channel) noexcept
+{
+    if (channel >= buffer.getNumChannels() || buffer.getNumSamples() == 0)
+        return 0.0f;
+    return buffer.getRMSLevel (channel, 0, buffer.getNumSamples());
+}
+
+void replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
+}
 } // namespace
 
+/** Every parameter's raw value, read once at the top of a block and used by every stage of it. */
+struct CorvidAudioProcessor::BlockParameters
+{
+    std::array<float, numRawParameters> raw {};
+
+    float operator[] (RawParameter index) const noexcept { return raw[(size_t) index]; }
+    bool switchOn (RawParameter index) const noexcept { return isOn (raw[(size_t) index]); }
+
+    /** The first type switch that is on, "Type A" first; numTypes when none is. */
+    int firstTypeOn() const noexcept
+    {
+        for (int t = 0; t < ModelBank::numTypes; ++t)
+            if (isOn (raw[(size_t) typeA + (size_t) t]))
+                return t;
+        return ModelBank::numTypes;
+    }
+
+    float inputGainValue() const noexcept { return std::pow (10.0f, raw[intrim] * 0.05f); }
+    float mix() const noexcept { return raw[drymix] / 100.0f; }
+};
+
+//==============================================================================
 CorvidAudioProcessor::CorvidAudioProcessor()
     : juce::AudioProcessor (stereoInAndOut())
 {
+    crossfadeCountdown.store (0);
+
+    loadModelBank();
+
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, stateType, createParameterLayout());
 
     cacheRawParameters();
@@ -40,14 +125,682 @@ void CorvidAudioProcessor::cacheRawParameters()
         rawParameters[i] = valueTreeState->getRawParameterValue (rawParameterIds[i]);
 }
 
+void CorvidAudioProcessor::loadModelBank()
+{
+    modelBanks.loadEmbeddedModels();
+}
+
+void CorvidAudioProcessor::warmUpModelPair (LstmModelSlot& first, LstmModelSlot& second, float conditioningValue) noexcept
+{
+    ModelBank::warmUpPair (first, second, conditioningValue, preparedSampleRate, modelIsConditioned, warmUpBuffer);
+}
+
 const juce::String CorvidAudioProcessor::getName() const { return "Carvelle"; }
 
-void CorvidAudioProcessor::prepareToPlay (double, int) {}
+//==============================================================================
+void CorvidAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    if (samplesPerBlock < 1 || ! (sampleRate > 0.0))
+        return;
 
-void CorvidAudioProcessor::releaseResources() {}
+    const auto numChannels = (juce::uint32) getTotalNumOutputChannels();
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) samplesPerBlock, numChannels };
 
-void CorvidAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+    highPass10Hz = highPassCoefficients (sampleRate, 10.0f);
+    highPass5Hz = highPassCoefficients (sampleRate, 5.0f);
+    *highPassFilter.state = *juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, 10.0f);
+    // At host rates below 40 kHz, 20 kHz lies beyond Nyquist and the low-pass would be unstable: keep it under.
+    const auto lowPassCorner = juce::jmin (20000.0f, 0.49f * (float) sampleRate);
+    *lowPassFilter.state = *juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, lowPassCorner);
+    highPassFilter.prepare (spec);
+    lowPassFilter.prepare (spec);
 
+    barMeterSmoother.reset ((int) std::floor (0.0001 * sampleRate));
+    barMeterSmoother.setTargetValue (1.0f);
+    barMeterTarget = 1.0f;
+
+    fadeBuffer.setSize ((int) numChannels, samplesPerBlock);
+    fadeBuffer.clear();
+
+    for (auto& reducer : lofiReducers)
+    {
+        reducer.sampleRate = sampleRate;
+        reducer.invSampleRate = 1.0 / sampleRate;
+    }
+
+    for (auto& filter : lofiLowPassFilters)
+    {
+        filter.reset();
+        filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderLowPass (sampleRate, 20000.0f);
+    }
+
+    for (auto& shaper : waveShaperFunctions)
+        shaper.functionToUse = DspFunctions::softClip;
+
+    barMeterSmoother.setTargetValue (1.0f);
+    barMeterValue.exchange (barMeterSmoother.getNextValue());
+    barMeterTarget = 1.0f;
+
+    oversamplingOrder = sampleRate <= 48000.0 ? 1 : 0;
+    chooseModelPairAtPreparation();
+    prepareOversamplers (samplesPerBlock);
+
+    lowShelfFilter.prepare (spec);
+    highShelfFilter.prepare (spec);
+    midPeakFilter.prepare (spec);
+
+    for (auto& history : levelHistories)
+        history.prepare ((float) sampleRate, (float) samplesPerBlock);
+
+    prepareGains (spec);
+
+    dryBuffer.setSize ((int) numChannels, samplesPerBlock, false, false, true);
+
+    for (auto* slot : currentModels)
+        if (slot != nullptr)
+            slot->reset();
+
+    setLatencySamples (oversamplingOrder == 1 ? (int) wetOversampler->getLatencyInSamples() : 0);
+
+    const auto equaliserRamp = (int) std::floor (0.5 * sampleRate);
+    for (auto* smoother : { &lowShelfGainSmoother, &midGainSmoother, &highShelfGainSmoother, &lowShelfFreqSmoother, &highShelfFreqSmoother })
+        smoother->reset (equaliserRamp);
+
+    for (auto* band : { &lowShelfFilter, &highShelfFilter, &midPeakFilter })
+        band->reset();
+    for (auto& filter : lofiLowPassFilters)
+        filter.reset();
+
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = samplesPerBlock;
+    preparedChannels = (int) numChannels;
+    isPrepared = true;
+
+    runSilentPreRoll (samplesPerBlock);
+    crossfadeCountdown.exchange (fadeInBlocksAfterPreparation);
+}
+
+void CorvidAudioProcessor::chooseModelPairAtPreparation()
+{
+    for (int t = 0; t < ModelBank::numTypes; ++t)
+    {
+        if (! isOn (rawParameters[(size_t) typeA + (size_t) t]->load()))
+            continue;
+
+        const auto slot = ModelBank::firstTypeSlot + t;
+        nextModels = { &modelBanks[0][(size_t) slot], &modelBanks[1][(size_t) slot] };
+        crossfadeCountdown.exchange (0);
+        currentModels = nextModels;
+        modelIsConditioned = currentModels[0]->inputSize >= 2;
+        modelActive = true;
+        return;
+    }
+}
+
+void CorvidAudioProcessor::prepareOversamplers (int samplesPerBlock)
+{
+    const auto makeOversampler = [this, samplesPerBlock]
+    {
+        auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) getTotalNumOutputChannels(),
+                                                                              (size_t) oversamplingOrder,
+                                                                              juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
+                                                                              true,
+                                                                              false);
+        oversampler->initProcessing ((size_t) samplesPerBlock);
+        return oversampler;
+    };
+
+    wetOversampler = makeOversampler();
+    dryOversampler = makeOversampler();
+}
+
+void CorvidAudioProcessor::prepareGains (const juce::dsp::ProcessSpec& spec)
+{
+    const std::pair<juce::dsp::Gain<float>*, double> rampedGains[] = {
+        { &inputGain, 0.1 }, { &driveGain, 0.1 }, { &outputTrimGain, 0.1 },
+        { &dryGain, 0.1 },   { &outputGain, 0.3 }, { &autoGain, 0.1 },
+    };
+
+    for (auto [gain, rampSeconds] : rampedGains)
+    {
+        gain->prepare (spec);
+        gain->setRampDurationSeconds (rampSeconds);
+    }
+}
+
+/** Runs at least 5000 samples of silence through the chain, so filters, smoothers and the networks have
+    settled before the host's first block. */
+void CorvidAudioProcessor::runSilentPreRoll (int samplesPerBlock)
+{
+    juce::AudioBuffer<float> silence (juce::jmin (getTotalNumInputChannels(), 2), samplesPerBlock);
+    juce::MidiBuffer noMidi;
+
+    for (int processed = 0; processed < preRollSamples; processed += samplesPerBlock)
+    {
+        silence.clear();
+        processBlock (silence, noMidi);
+    }
+}
+
+void CorvidAudioProcessor::releaseResources()
+{
+    for (auto* band : { &lowShelfFilter, &highShelfFilter, &midPeakFilter })
+        band->reset();
+
+    for (auto* smoother : { &lowShelfGainSmoother, &midGainSmoother, &highShelfGainSmoother, &lowShelfFreqSmoother, &highShelfFreqSmoother })
+    {
+        smoother->reset (1);
+        smoother->setTargetValue (1.0f);
+    }
+
+    highPassFilter.reset();
+    lowPassFilter.reset();
+
+    for (auto* slot : currentModels)
+        if (slot != nullptr)
+            slot->reset();
+
+    barMeterSmoother.setTargetValue (1.0f);
+    barMeterValue.exchange (1.0f);
+
+    for (auto& filter : lofiLowPassFilters)
+        filter.reset();
+
+    fadeBuffer.clear();
+    sampleFadeActive = false;
+    sampleFadePosition = 0;
+
+    isPrepared = false;
+}
+
+//==============================================================================
+void CorvidAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (! isPrepared)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    // A host may send more samples or channels than it prepared us for: work through the block in pieces
+    // the oversamplers and buffers can hold, and leave channels we have no state for untouched.
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples <= preparedBlockSize && buffer.getNumChannels() <= preparedChannels)
+    {
+        processPreparedBlock (buffer);
+        return;
+    }
+
+    for (int start = 0; start < juce::jmax (numSamples, 1); start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start,
+                                        juce::jmin (preparedBlockSize, numSamples - start));
+        processPreparedBlock (piece);
+    }
+}
+
+void CorvidAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffer)
+{
+    const auto totalIns = getTotalNumInputChannels();
+    const auto totalOuts = getTotalNumOutputChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    for (auto ch = totalIns; ch < juce::jmin (totalOuts, buffer.getNumChannels()); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    // Non-finite input would stay in the filters' and the networks' state for good.
+    replaceNonFiniteSamples (buffer);
+
+    const juce::AudioBuffer<float> inputCopy (buffer);
+    const auto p = readParameters();
+
+    barMeterExponent = (float) (((double) p[drive] * 5.5 + (double) p.inputGainValue()) * 0.2);
+    updateLofiRate (p);
+
+    if (! p.switchOn (power))
+    {
+        glideBarMeterToRest();
+        publishSilentMeters();
+        return;
+    }
+
+    selectType (p);
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    dryBuffer.makeCopyOf (buffer, true);
+    juce::dsp::AudioBlock<float> dryBlock (dryBuffer);
+
+    applyInputGains (block, p);
+    barMeterInputLevel = barMeterLevelOf (buffer);
+
+    if (p.switchOn (lofiSwitch))
+        processLofi (buffer);
+
+    auto oversampled = wetOversampler->processSamplesUp (block);
+    dryOversampler->processSamplesUp (dryBlock);
+
+    if (p.switchOn (driveSwitch) && oversampled.getNumSamples() > 0)
+        processDrive (oversampled, p);
+
+    if (modelActive)
+        processModels (oversampled, p);
+
+    wetOversampler->processSamplesDown (block);
+    dryOversampler->processSamplesDown (dryBlock);
+
+    processOutputFilters (buffer, block);
+    updateBarMeter (buffer);
+    processEqualiser (buffer, p);
+    processCrossfade (buffer, p);
+    accountLevels (inputCopy, buffer);
+    applyOutputGains (block, dryBlock, p);
+    publishLevelMeters (buffer);
+}
+
+CorvidAudioProcessor::BlockParameters CorvidAudioProcessor::readParameters() const noexcept
+{
+    BlockParameters p;
+    for (size_t i = 0; i < p.raw.size(); ++i)
+        p.raw[i] = rawParameters[i]->load (std::memory_order_relaxed);
+    return p;
+}
+
+/** The lo-fi hold rate falls from the host rate to lofiMinimumRate as "Lo-Fi" rises; its low-pass sits at a
+    third of the hold rate to take the edge off the steps. */
+void CorvidAudioProcessor::updateLofiRate (const BlockParameters& p) noexcept
+{
+    const auto hostRate = preparedSampleRate;
+    const auto minimumRate = (double) lofiMinimumRate;
+    const auto x = (hostRate - minimumRate) * (double) (1.0f - p[redux]) + minimumRate;
+    const auto rate = (int) std::nearbyint (juce::jmax (1.0, juce::jmin (hostRate, x)));
+
+    for (auto& reducer : lofiReducers)
+        reducer.setTargetRate ((double) rate);
+
+    const auto t = std::tan ((float) (rate / 3) * pi / (float) hostRate);
+    for (auto& filter : lofiLowPassFilters)
+        setFirstOrderLowPass (*filter.coefficients, t);
+}
+
+void CorvidAudioProcessor::glideBarMeterToRest() noexcept
+{
+    barMeterSmoother.setTargetValue (1.0f);
+    barMeterValue.exchange (barMeterSmoother.getNextValue());
+}
+
+void CorvidAudioProcessor::publishSilentMeters() noexcept
+{
+    meterLeft.level.exchange (0.0f);
+    meterRight.level.exchange (0.0f);
+    meterLeft.auxLevel.exchange (0.0f);
+    meterRight.auxLevel.exchange (0.0f);
+}
+
+//==============================================================================
+void CorvidAudioProcessor::selectType (const BlockParameters& p) noexcept
+{
+    if (! typeSelectionStarted)
+    {
+        typeSelectionDirty = true;
+        typeSelectionStarted = true;
+    }
+
+    for (int t = 0; t < ModelBank::numTypes; ++t)
+    {
+        const auto on = p.switchOn ((RawParameter) (typeA + t));
+        if (on != lastTypeStates[(size_t) t])
+        {
+            typeSelectionDirty = true;
+            lastTypeStates[(size_t) t] = on;
+        }
+    }
+
+    if (! typeSelectionDirty)
+        return;
+
+    typeSelectionDirty = false;
+    const auto type = p.firstTypeOn();
+    if (type == ModelBank::numTypes)
+        return;
+
+    const auto slot = (size_t) (ModelBank::firstTypeSlot + type);
+    nextModels = { &modelBanks[0][slot], &modelBanks[1][slot] };
+
+    if (modelActive && currentModels[0] != nullptr)
+    {
+        sampleFadeActive = true;
+        sampleFadePosition = 0;
+    }
+
+    crossfadeCountdown.exchange (crossfadeBlocks);
+    modelActive = true;
+}
+
+void CorvidAudioProcessor::applyInputGains (juce::dsp::AudioBlock<float>& block, const BlockParameters& p) noexcept
+{
+    driveGain.setGainLinear (p[drive]);
+    inputGain.setGainDecibels (p[intrim]);
+
+    juce::dsp::ProcessContextReplacing<float> context (block);
+    inputGain.process (context);
+    driveGain.process (context);
+}
+
+/** Quantise, hold and smooth, sample by sample across both channels. */
+void CorvidAudioProcessor::processLofi (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numChannels = juce::jmin (getTotalNumOutputChannels() >= 2 ? 2 : 1, buffer.getNumChannels());
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        std::array<float, 2> x {};
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            x[(size_t) ch] = DspFunctions::quantiseToLofiStep (buffer.getSample (ch, i));
+        }
+        for (int ch = 0; ch < numChannels; ++ch)
+            x[(size_t) ch] = lofiReducers[(size_t) ch].processSample (x[(size_t) ch]);
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.setSample (ch, i, lofiLowPassFilters[(size_t) ch].processSample (x[(size_t) ch]));
+    }
+}
+
+/** Soft clip scaled by "Dust": unity for small signals, limited to +-1/Dust for large ones. */
+void CorvidAudioProcessor::processDrive (juce::dsp::AudioBlock<float>& oversampled, const BlockParameters& p) noexcept
+{
+    const auto dust = p[sdrive];
+    const auto makeup = (float) (1.0 / ((double) (dust - 1.0f) + 1.0));
+    const auto numChannels = getTotalNumOutputChannels() >= 2 ? juce::jmin ((size_t) 2, oversampled.getNumChannels()) : (size_t) 1;
+
+    for (size_t ch = 0; ch < numChannels; ++ch)
+    {
+        const auto& shaper = waveShaperFunctions[ch];
+        auto* samples = oversampled.getChannelPointer (ch);
+        for (size_t i = 0; i < oversampled.getNumSamples(); ++i)
+            samples[i] = shaper.functionToUse (samples[i] * dust) * makeup;
+    }
+}
+
+void CorvidAudioProcessor::processModels (juce::dsp::AudioBlock<float>& oversampled, const BlockParameters& p) noexcept
+{
+    const auto numSamples = (int) oversampled.getNumSamples();
+
+    for (size_t ch = 0; ch < juce::jmin ((size_t) 2, oversampled.getNumChannels()); ++ch)
+    {
+        auto* slot = currentModels[ch];
+        if (slot == nullptr)
+            continue;
+
+        auto* samples = oversampled.getChannelPointer (ch);
+        if (modelIsConditioned)
+            slot->processConditioned (samples, p[drive], samples, numSamples);
+        else
+            slot->processUnconditioned (samples, samples, numSamples);
+    }
+}
+
+void CorvidAudioProcessor::processOutputFilters (juce::AudioBuffer<float>& buffer, juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto numChannels = juce::jmin (block.getNumChannels(), (size_t) buffer.getNumChannels());
+    auto channels = block.getSubsetChannelBlock (0, numChannels);
+    juce::dsp::ProcessContextReplacing<float> context (channels);
+
+    highPassFilter.process (context);
+    lowPassFilter.process (context);
+}
+
+//==============================================================================
+/** Mean RMS over the input channels. */
+float CorvidAudioProcessor::barMeterLevelOf (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const auto numInputs = getTotalNumInputChannels();
+    float sum = 0.0f;
+    for (int ch = 0; ch < numInputs; ++ch)
+        sum += channelLevel (buffer, ch);
+    return numInputs > 0 ? sum / (float) numInputs : 0.0f;
+}
+
+/** The bar shows how hard the model stage works: output level against a steep power of the input level,
+    on a decibel scale bent by a curve that follows "Drive" and "Input Adj". */
+void CorvidAudioProcessor::updateBarMeter (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    barMeterOutputLevel = barMeterLevelOf (buffer);
+    const auto reading = DspFunctions::readBarMeter (barMeterInputLevel, barMeterOutputLevel, barMeterExponent);
+
+    // Below 0 dB the curve has no real value: the bar heads for rest and the last target stays the reference.
+    if (reading.decibels < 0.0)
+    {
+        glideBarMeterToRest();
+        return;
+    }
+
+    if (reading.decibels > 0.0)
+    {
+        // Restart from the published value each block, so the bar covers 1/N of its remaining way per block.
+        const auto distance = std::abs (reading.target - barMeterTarget) * 0.0097f + 0.0003f;
+        barMeterSmoother.reset ((int) std::floor ((double) distance * preparedSampleRate));
+        barMeterSmoother.setCurrentAndTargetValue (barMeterValue.load());
+        barMeterSmoother.setTargetValue (reading.target);
+        barMeterValue.exchange (barMeterSmoother.getNextValue());
+    }
+    else
+    {
+        glideBarMeterToRest();
+    }
+
+    barMeterTarget = reading.target;
+}
+
+//==============================================================================
+void CorvidAudioProcessor::processEqualiser (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept
+{
+    const auto sampleRate = (float) preparedSampleRate;
+    const auto nyquistGuard = 0.45f * sampleRate; // keeps the bands' tangents away from pi/2 at low host rates
+
+    lowShelfGainSmoother.setTargetValue (std::pow (10.0f, p[lowShelfGain] / 20.0f));
+    midGainSmoother.setTargetValue (std::pow (10.0f, p[midGain] / 20.0f));
+    highShelfGainSmoother.setTargetValue (std::pow (10.0f, p[highShelfGain] / 20.0f));
+    lowShelfFreqSmoother.setTargetValue (p[lowShelfFreq]);
+    highShelfFreqSmoother.setTargetValue (p[highShelfFreq]);
+
+    lowShelfQ = 0.3f;
+    highShelfQ = 0.3f;
+
+    const auto numChannels = juce::jmin (getTotalNumOutputChannels() >= 2 ? 2 : 1, buffer.getNumChannels());
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto highGain = highShelfGainSmoother.getNextValue();
+        const auto lowGain = lowShelfGainSmoother.getNextValue();
+        const auto midGainValue = midGainSmoother.getNextValue();
+        const auto highFrequency = highShelfFreqSmoother.getNextValue();
+        const auto lowFrequency = lowShelfFreqSmoother.getNextValue();
+
+        lowShelfFilter.setParameters (juce::jmin (lowFrequency, nyquistGuard), lowShelfQ, lowGain);
+        highShelfFilter.setParameters (juce::jmin (highFrequency, nyquistGuard), highShelfQ, highGain);
+        midPeakFilter.setParameters (juce::jmin (1000.0f, nyquistGuard), 0.2f, midGainValue);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto x = buffer.getSample (ch, i);
+            x = lowShelfFilter.processSample (ch, x);
+            x = midPeakFilter.processSample (ch, x);
+            x = highShelfFilter.processSample (ch, x);
+            buffer.setSample (ch, i, x);
+        }
+    }
+}
+
+//==============================================================================
+/** Moves between model pairs without a click: a short blend from the last swap block, two blocks fading out,
+    one silent block in which the new pair is warmed up and installed, and five blocks fading back in. */
+void CorvidAudioProcessor::processCrossfade (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept
+{
+    if (sampleFadeActive && sampleFadePosition < sampleFadeLength)
+    {
+        runSampleFade (buffer);
+        return;
+    }
+
+    const auto countdown = crossfadeCountdown.load();
+    if (countdown <= 0)
+        return;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (countdown >= swapBlock + 1)
+    {
+        buffer.applyGain (DspFunctions::crossfadeOutGain (countdown));
+    }
+    else if (countdown == swapBlock)
+    {
+        swapModelPair (buffer, p);
+    }
+    else
+    {
+        const auto gain = DspFunctions::crossfadeInGain (countdown);
+
+        if (countdown == 5)
+        {
+            setHighPassCorner (highPass10Hz);
+            buffer.applyGainRamp (0, numSamples, 0.0f, gain);
+        }
+        else if (countdown == 1)
+        {
+            buffer.applyGainRamp (0, numSamples, gain, 1.0f);
+        }
+        else
+        {
+            buffer.applyGain (gain);
+        }
+    }
+
+    --crossfadeCountdown;
+}
+
+void CorvidAudioProcessor::runSampleFade (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // fadeBuffer holds one prepared block; a longer host block only blends over what it holds.
+    const auto length = juce::jmin (sampleFadeLength - sampleFadePosition, buffer.getNumSamples(), fadeBuffer.getNumSamples());
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), fadeBuffer.getNumChannels());
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+        const auto* stored = fadeBuffer.getReadPointer (ch);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto t = (float) (sampleFadePosition + i) / (float) sampleFadeLength;
+            samples[i] = t * samples[i] + (1.0f - t) * stored[i];
+        }
+    }
+
+    sampleFadePosition += length;
+    if (sampleFadePosition >= sampleFadeLength)
+    {
+        sampleFadeActive = false;
+        sampleFadePosition = 0;
+    }
+}
+
+void CorvidAudioProcessor::swapModelPair (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept
+{
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), fadeBuffer.getNumChannels());
+    const auto numSamples = juce::jmin (buffer.getNumSamples(), fadeBuffer.getNumSamples());
+    for (int ch = 0; ch < numChannels; ++ch)
+        fadeBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+
+    buffer.clear();
+
+    if (nextModels[0] == nullptr || nextModels[1] == nullptr)
+        return;
+
+    warmUpModelPair (*nextModels[0], *nextModels[1], p[drive]);
+    currentModels = nextModels;
+    modelIsConditioned = currentModels[0]->inputSize >= 2;
+
+    // The fresh pair may start with a small offset; a lower corner for one block lets it settle without a thump.
+    setHighPassCorner (highPass5Hz);
+}
+
+void CorvidAudioProcessor::setHighPassCorner (const std::array<float, 5>& coefficients) noexcept
+{
+    std::copy (coefficients.begin(), coefficients.end(), highPassFilter.state->getRawCoefficients());
+}
+
+//==============================================================================
+/** Keeps a slow estimate of how much the chain changed the level, averaged over windows of 200 blocks. */
+void CorvidAudioProcessor::accountLevels (const juce::AudioBuffer<float>& inputCopy, const juce::AudioBuffer<float>& buffer) noexcept
+{
+    float inSum = 0.0f, outSum = 0.0f;
+    for (int ch = 0; ch < inputCopy.getNumChannels(); ++ch)
+    {
+        inSum += channelLevel (inputCopy, ch);
+        outSum += channelLevel (buffer, ch);
+    }
+
+    const auto inDb = juce::Decibels::gainToDecibels (inSum / (float) inputCopy.getNumChannels());
+    const auto outDb = juce::Decibels::gainToDecibels (outSum / (float) buffer.getNumChannels());
+
+    autoGainInputSum += inDb;
+    autoGainOutputSum += outDb;
+
+    if (++autoGainBlockCount >= autoGainWindowBlocks)
+    {
+        const auto measured = autoGainInputSum / (float) autoGainWindowBlocks - autoGainOutputSum / (float) autoGainWindowBlocks;
+        autoGainCompensation += (measured - autoGainCompensation) * autoGainSmoothing;
+        autoGainInputSum = 0.0f;
+        autoGainOutputSum = 0.0f;
+        autoGainBlockCount = 0;
+    }
+}
+
+void CorvidAudioProcessor::applyOutputGains (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& dryBlock,
+                                             const BlockParameters& p) noexcept
+{
+    const auto mix = p.mix();
+    const auto autoGainOn = p.switchOn (autoGainSwitch);
+    const auto offset = typeLevelOffsets[p.firstTypeOn()];
+
+    dryGain.setGainLinear (1.0f - mix);
+    if (autoGainOn)
+        autoGain.setGainLinear (juce::Decibels::decibelsToGain (offset - juce::Decibels::gainToDecibels (std::pow (p[drive], 0.9f))
+                                                                + 1.2f * autoGainCompensation));
+    else
+        autoGain.setGainLinear (juce::Decibels::decibelsToGain (juce::Decibels::gainToDecibels (p[drive])));
+    outputGain.setGainLinear (autoGainOn ? p[outputLevel] : p[outputLevel] + 0.5f);
+    wetGain.setGainLinear (mix);
+    outputTrimGain.setGainDecibels (p[outtrim]);
+
+    juce::dsp::ProcessContextReplacing<float> wet (block);
+    wetGain.process (wet);
+    outputGain.process (wet);
+    autoGain.process (wet);
+
+    juce::dsp::ProcessContextReplacing<float> dry (dryBlock);
+    dryGain.process (dry);
+
+    block.add (dryBlock); // over the channels and samples the two blocks share
+
+    outputTrimGain.process (wet);
+}
+
+/** Each meter shows seven times the RMS of the output over the last 300 ms of blocks. */
+void CorvidAudioProcessor::publishLevelMeters (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto left = channelLevel (buffer, 0);
+    const auto right = getTotalNumOutputChannels() >= 2 ? channelLevel (buffer, 1) : left;
+
+    const std::pair<float, MeterValue*> meters[] = { { left, &meterLeft }, { right, &meterRight } };
+    for (size_t m = 0; m < 2; ++m)
+    {
+        const auto meanSquare = levelHistories[2 + m].pushAndAverage (meters[m].first);
+        meters[m].second->level.exchange (7.0f * std::sqrt (meanSquare));
+    }
+}
+
+//==============================================================================
 double CorvidAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool CorvidAudioProcessor::acceptsMidi() const { return false; }
 bool CorvidAudioProcessor::producesMidi() const { return false; }

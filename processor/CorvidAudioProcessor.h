@@ -1,6 +1,12 @@
 #pragma once
 
+#include "models/ModelBank.h"
+#include "processor/EqBandFilter.h"
+#include "processor/LevelHistory.h"
+#include "processor/SampleRateReducer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
@@ -12,7 +18,12 @@ struct MeterValue
     std::atomic<float> level { 0.0f };
 };
 
-/** Carvelle's processor: buses, parameters, host state, and the audio chain. */
+/** Carvelle's processor: buses, parameters, host state, and the audio chain.
+
+    One block runs: input trim and drive, lo-fi, 2x oversampling (up to 48 kHz), soft clip, the LSTM pair of the
+    chosen type, back to the host rate, 10 Hz / 20 kHz filters, the bar meter, the equaliser, the cross-fade
+    between types, automatic gain, the dry/wet mix, the output trim and the level meters.
+*/
 class CorvidAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -64,24 +75,119 @@ public:
         autoGainSwitch,
         outputLevel,
         typeA,
-        numRawParameters = typeA + 8
+        numRawParameters = typeA + ModelBank::numTypes
     };
 
     static inline const juce::Identifier stateType { "CARVELLE" };
 
+    /** Fills both channel banks from the compiled-in model texts; errors leave the constructor. */
+    void loadModelBank();
+
+    /** Runs a quiet sine through a newly chosen pair so it does not start from a cold state. */
+    void warmUpModelPair (LstmModelSlot& first, LstmModelSlot& second, float conditioningValue) noexcept;
+
+    /** The end-of-block level stages, exposed so they can be checked on their own: the auto-gain accounting of
+        the input against the processed block, and the two level meters of the final block. */
+    void accountLevels (const juce::AudioBuffer<float>& inputCopy, const juce::AudioBuffer<float>& buffer) noexcept;
+    void publishLevelMeters (const juce::AudioBuffer<float>& buffer) noexcept;
+
     // Display values: written by the audio thread, polled by the editor's timers.
     std::atomic<float> barMeterValue { 0.0f };
+    float barMeterTarget = 1.0f;
     MeterValue meterLeft;
     MeterValue meterRight;
 
+    ModelBank modelBanks;
+    bool modelIsConditioned = false;
+    std::atomic<int> crossfadeCountdown { 0 };
+    bool modelActive = false;
+
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
+
+    // Signal processing: prepared in prepareToPlay, run by processBlock.
+    std::array<LevelHistory, 4> levelHistories;
+    std::array<juce::dsp::WaveShaper<float>, 2> waveShaperFunctions;
+    std::array<LstmModelSlot*, 2> currentModels {};
+    std::array<LstmModelSlot*, 2> nextModels {};
+    using SharedCoefficientFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+    SharedCoefficientFilter highPassFilter;
+    SharedCoefficientFilter lowPassFilter;
+    juce::dsp::Gain<float> driveGain, inputGain, outputTrimGain, dryGain, wetGain, outputGain, autoGain;
+    float lofiMinimumRate = 2000.0f;
+    std::array<SampleRateReducer, 2> lofiReducers;
+    std::array<juce::dsp::IIR::Filter<float>, 2> lofiLowPassFilters;
+    EqBandFilter lowShelfFilter { EqBandFilter::Shape::lowShelf };
+    EqBandFilter highShelfFilter { EqBandFilter::Shape::bell };
+    EqBandFilter midPeakFilter { EqBandFilter::Shape::bell };
+    bool typeSelectionDirty = true;
+    bool typeSelectionStarted = false;
+    float lowShelfQ = 0.1f;
+    float highShelfQ = 0.1f;
+    std::array<bool, ModelBank::numTypes> lastTypeStates {};
+    int oversamplingOrder = 1;
+    std::unique_ptr<juce::dsp::Oversampling<float>> wetOversampler;
+    std::unique_ptr<juce::dsp::Oversampling<float>> dryOversampler;
+    bool isPrepared = false;
+    juce::AudioBuffer<float> dryBuffer;
+    juce::LinearSmoothedValue<float> highShelfGainSmoother, midGainSmoother, lowShelfGainSmoother, highShelfFreqSmoother,
+        lowShelfFreqSmoother;
+    juce::LinearSmoothedValue<float> barMeterSmoother;
+    float barMeterExponent = 2.0f;
+    float barMeterInputLevel = 0.0f;
+    float barMeterOutputLevel = 0.0f;
+    juce::AudioBuffer<float> fadeBuffer;
+    bool sampleFadeActive = false;
+    int sampleFadePosition = 0;
+    float autoGainInputSum = 0.0f;
+    float autoGainOutputSum = 0.0f;
+    int autoGainBlockCount = 0;
+    float autoGainSmoothing = 0.05f;
+    float autoGainCompensation = 0.0f;
 
     /** Each parameter's live raw value, looked up once so the audio thread never searches by name. */
     std::array<std::atomic<float>*, numRawParameters> rawParameters {};
 
 private:
+    struct BlockParameters;
+
     static BusesProperties stereoInAndOut();
     void cacheRawParameters();
+
+    // Preparation
+    void prepareOversamplers (int samplesPerBlock);
+    void prepareGains (const juce::dsp::ProcessSpec& spec);
+    void chooseModelPairAtPreparation();
+    void runSilentPreRoll (int samplesPerBlock);
+
+    // One block, in signal order
+    void processPreparedBlock (juce::AudioBuffer<float>& buffer);
+    BlockParameters readParameters() const noexcept;
+    void updateLofiRate (const BlockParameters& p) noexcept;
+    void glideBarMeterToRest() noexcept;
+    void publishSilentMeters() noexcept;
+    void selectType (const BlockParameters& p) noexcept;
+    void applyInputGains (juce::dsp::AudioBlock<float>& block, const BlockParameters& p) noexcept;
+    void processLofi (juce::AudioBuffer<float>& buffer) noexcept;
+    void processDrive (juce::dsp::AudioBlock<float>& oversampled, const BlockParameters& p) noexcept;
+    void processModels (juce::dsp::AudioBlock<float>& oversampled, const BlockParameters& p) noexcept;
+    void processOutputFilters (juce::AudioBuffer<float>& buffer, juce::dsp::AudioBlock<float>& block) noexcept;
+    void updateBarMeter (const juce::AudioBuffer<float>& buffer) noexcept;
+    void processEqualiser (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
+    void processCrossfade (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
+    void runSampleFade (juce::AudioBuffer<float>& buffer) noexcept;
+    void swapModelPair (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
+    void applyOutputGains (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& dryBlock,
+                           const BlockParameters& p) noexcept;
+    float barMeterLevelOf (const juce::AudioBuffer<float>& buffer) const noexcept;
+    void setHighPassCorner (const std::array<float, 5>& coefficients) noexcept;
+
+    // The rate and sizes of the last preparation. Kept here rather than read back from the host's details,
+    // which a host (or a test) calling prepareToPlay directly may never have set.
+    double preparedSampleRate = 48000.0;
+    int preparedBlockSize = 0;
+    int preparedChannels = 0;
+    std::array<float, 5> highPass10Hz {}, highPass5Hz {};
+    ModelBank::WarmUpBuffer warmUpBuffer {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvidAudioProcessor)
 };

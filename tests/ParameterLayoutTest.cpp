@@ -43,7 +43,8 @@ const ExpectedParameter expectedParameters[] = {
 class ParameterLayoutTest : public ::testing::Test
 {
 protected:
-    CorvidAudioProcessor processor;
+    std::unique_ptr<CorvidAudioProcessor> owner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    CorvidAudioProcessor& processor = *owner;
 };
 } // namespace
 

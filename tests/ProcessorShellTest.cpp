@@ -38,14 +38,16 @@ TEST (ProcessorShell, AcceptsOnlyMatchingMonoOrStereoBuses)
         { "no output bus", Set::stereo(), std::nullopt, false },
     };
 
-    CorvidAudioProcessor processor;
+    auto processorOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    auto& processor = *processorOwner;
     for (const auto& c : cases)
         EXPECT_EQ (processor.checkBusesLayoutSupported (layoutOf (c)), c.supported) << c.name;
 }
 
 TEST (ProcessorShell, DeclaresStereoBusesNamedInputAndOutput)
 {
-    CorvidAudioProcessor processor;
+    auto processorOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    auto& processor = *processorOwner;
 
     ASSERT_EQ (processor.getBusCount (true), 1);
     ASSERT_EQ (processor.getBusCount (false), 1);
@@ -57,7 +59,8 @@ TEST (ProcessorShell, DeclaresStereoBusesNamedInputAndOutput)
 
 TEST (ProcessorShell, ReportsItsIdentityAndProgramStubs)
 {
-    CorvidAudioProcessor processor;
+    auto processorOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    auto& processor = *processorOwner;
 
     EXPECT_EQ (processor.getName(), "Carvelle");
     EXPECT_EQ (processor.getNumPrograms(), 1);
@@ -77,7 +80,8 @@ TEST (ProcessorShell, ReportsItsIdentityAndProgramStubs)
 
 TEST (ProcessorShell, DisplayValuesAreZeroBeforePreparation)
 {
-    CorvidAudioProcessor processor;
+    auto processorOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    auto& processor = *processorOwner;
 
     EXPECT_EQ (processor.barMeterValue.load(), 0.0f);
     for (auto* meter : { &processor.meterLeft, &processor.meterRight })
@@ -89,7 +93,8 @@ TEST (ProcessorShell, DisplayValuesAreZeroBeforePreparation)
 
 TEST (ProcessorShell, UnpreparedProcessorLeavesAudioUntouched)
 {
-    CorvidAudioProcessor processor;
+    auto processorOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    auto& processor = *processorOwner;
     juce::AudioBuffer<float> buffer (2, 64);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 64; ++i)

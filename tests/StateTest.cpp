@@ -43,7 +43,8 @@ juce::ValueTree paramChild (const char* id, double value)
 
 TEST (State, FreshStateHoldsEveryParameterAtItsDefault)
 {
-    CorvidAudioProcessor processor;
+    auto processorOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    auto& processor = *processorOwner;
     const auto block = stateOf (processor);
     const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
 
@@ -56,14 +57,16 @@ TEST (State, FreshStateHoldsEveryParameterAtItsDefault)
 
 TEST (State, RoundTripRestoresEveryParameter)
 {
-    CorvidAudioProcessor source;
+    auto sourceOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    auto& source = *sourceOwner;
     setRaw (source, "intrimKnob", -3.5f);
     setRaw (source, "HFFreqKnob", 7000.0f);
     setRaw (source, "typeAbutton", 0.0f);
     setRaw (source, "typeGbutton", 1.0f);
     const auto block = stateOf (source);
 
-    CorvidAudioProcessor destination;
+    auto destinationOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    auto& destination = *destinationOwner;
     restore (destination, block);
 
     for (auto* parameter : source.getParameters())
@@ -76,7 +79,8 @@ TEST (State, RoundTripRestoresEveryParameter)
 
 TEST (State, SavingReplacesWhatTheBlockHeld)
 {
-    CorvidAudioProcessor processor;
+    auto processorOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    auto& processor = *processorOwner;
     const auto expected = stateOf (processor);
 
     juce::MemoryBlock block (100000, true);
@@ -102,7 +106,8 @@ TEST (State, UnreadableOrForeignBytesLeaveTheStateAlone)
 
     for (const auto& [name, bytes] : cases)
     {
-        CorvidAudioProcessor processor;
+        auto processorOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+        auto& processor = *processorOwner;
         setRaw (processor, "intrimKnob", -2.0f);
         const auto before = stateOf (processor);
 
@@ -119,7 +124,8 @@ TEST (State, PartialStatesAreAcceptedAndUnknownChildrenKept)
     partial.appendChild (paramChild ("outtrimKnob", 4.0), nullptr);
     partial.appendChild (paramChild ("noSuchKnob", 1.0), nullptr);
 
-    CorvidAudioProcessor processor;
+    auto processorOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    auto& processor = *processorOwner;
     restore (processor, bytesOf (partial));
 
     EXPECT_FLOAT_EQ (rawValue (processor, "outtrimKnob"), 4.0f);
@@ -130,7 +136,8 @@ TEST (State, PartialStatesAreAcceptedAndUnknownChildrenKept)
 
 TEST (State, RestoreRacingASaveOnAnotherThreadIsConsistent)
 {
-    CorvidAudioProcessor processor;
+    auto processorOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    auto& processor = *processorOwner;
     setRaw (processor, "outtrimKnob", 6.0f);
     const auto saved = stateOf (processor);
 

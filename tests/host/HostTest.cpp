@@ -129,3 +129,108 @@ TEST_F (HostTest, StateSavedThroughTheHostRestoresIntoASecondInstance)
     EXPECT_EQ (parameterNamed (*second, "Input Adj")->getCurrentValueAsText(), "6.0");
     EXPECT_EQ (parameterNamed (*second, "Type E")->getCurrentValueAsText(), "On");
 }
+
+namespace
+{
+juce::AudioBuffer<float> sineBlock (int numChannels, int numSamples, double sampleRate, int& phase)
+{
+    juce::AudioBuffer<float> block (numChannels, numSamples);
+    for (int i = 0; i < numSamples; ++i, ++phase)
+        for (int ch = 0; ch < numChannels; ++ch)
+            block.setSample (ch, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * phase / sampleRate));
+    return block;
+}
+
+bool isFiniteAndAudible (const juce::AudioBuffer<float>& block)
+{
+    for (int ch = 0; ch < block.getNumChannels(); ++ch)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            if (! std::isfinite (block.getSample (ch, i)))
+                return false;
+    return block.getMagnitude (0, block.getNumSamples()) > 1.0e-3f;
+}
+} // namespace
+
+TEST_F (HostTest, PreparesAtCommonRatesAndReportsTheOversamplingLatency)
+{
+    const std::pair<double, bool> cases[] = { { 44100.0, true }, { 48000.0, true }, { 96000.0, false } };
+
+    for (const auto& [sampleRate, hasLatency] : cases)
+    {
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (sampleRate, 512);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200); // the latency news reaches a host asynchronously
+        EXPECT_EQ (instance->getLatencySamples() > 0, hasLatency) << sampleRate;
+
+        int phase = 0;
+        juce::MidiBuffer midi;
+        auto block = sineBlock (2, 512, sampleRate, phase);
+        for (int b = 0; b < 20; ++b)
+        {
+            block = sineBlock (2, 512, sampleRate, phase);
+            instance->processBlock (block, midi);
+        }
+        EXPECT_TRUE (isFiniteAndAudible (block)) << sampleRate;
+        instance->releaseResources();
+    }
+}
+
+TEST_F (HostTest, ProcessesMonoAudio)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (instance->setBusesLayout (mono));
+    instance->prepareToPlay (48000.0, 256);
+
+    int phase = 0;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block;
+    for (int b = 0; b < 40; ++b)
+    {
+        block = sineBlock (1, 256, 48000.0, phase);
+        instance->processBlock (block, midi);
+    }
+    EXPECT_TRUE (isFiniteAndAudible (block));
+}
+
+TEST_F (HostTest, RestoredStateGivesTheSameSound)
+{
+    auto first = createInstance();
+    ASSERT_NE (first, nullptr);
+    parameterNamed (*first, "Type D")->setValueNotifyingHost (1.0f);
+    parameterNamed (*first, "Type A")->setValueNotifyingHost (0.0f);
+    parameterNamed (*first, "Drive")->setValueNotifyingHost (0.4f);
+    parameterNamed (*first, "Mid Filter")->setValueNotifyingHost (0.7f);
+    parameterNamed (*first, "Drive On/Off")->setValueNotifyingHost (1.0f);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+
+    // Two fresh instances given the same state must sound the same from their first sample.
+    first = createInstance();
+    auto second = createInstance();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    for (auto* instance : { first.get(), second.get() })
+    {
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        instance->prepareToPlay (48000.0, 512);
+    }
+
+    int phaseA = 0, phaseB = 0;
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 30; ++b)
+    {
+        auto a = sineBlock (2, 512, 48000.0, phaseA);
+        auto c = sineBlock (2, 512, 48000.0, phaseB);
+        first->processBlock (a, midi);
+        second->processBlock (c, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (a.getSample (ch, i), c.getSample (ch, i)) << "block " << b;
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cmath>
+
+/** Small transfer functions of the audio chain, kept apart so each can be checked on its own. */
+namespace DspFunctions
+{
+/** The drive stage's soft clip: unity slope at 0, approaching +-1 for large inputs. */
+inline float softClip (float x) noexcept
+{
+    return x / std::sqrt (x * x + 1.0f);
+}
+
+/** The lo-fi stage's 24-bit quantiser: rounds toward zero to a multiple of 2^-24. */
+inline float quantiseToLofiStep (float x) noexcept
+{
+    constexpr float quantum = 5.9604645e-8f;
+    return x - std::fmod (x, quantum);
+}
+
+/** Gain of a fade-out block of the type cross-fade (countdown 8 and 7): 0.25, then 0.0669873. */
+inline float crossfadeOutGain (int countdown) noexcept
+{
+    return 0.5f * (1.0f + std::cos ((float) (12 - countdown) / 6.0f * 3.1415927f));
+}
+
+/** Gain reached by a fade-in block (countdown 5 to 1): 0.0669873, 0.25, 0.5, 0.75, 0.9330127. */
+inline float crossfadeInGain (int countdown) noexcept
+{
+    return 0.5f * (1.0f - std::cos ((float) (6 - countdown) / 6.0f * 3.1415927f));
+}
+
+/** Where the bar meter heads for one block: decibels of the output level against the input level raised to
+    3.12 (0 for a silent input, floored at -100), and the target position pow (dB / 100, exponent) in 0..1.
+    The target is only meaningful when decibels >= 0. */
+struct BarMeterReading
+{
+    double decibels = 0.0;
+    float target = 0.0f;
+};
+
+inline BarMeterReading readBarMeter (float inputLevel, float outputLevel, float exponent) noexcept
+{
+    BarMeterReading reading;
+    if (inputLevel != 0.0f)
+    {
+        const auto ratio = (double) outputLevel / std::pow ((double) inputLevel, 3.12);
+        reading.decibels = ratio > 0.0 ? std::fmax (20.0 * std::log10 (ratio), -100.0) : -100.0;
+    }
+
+    if (reading.decibels >= 0.0)
+    {
+        const auto t = (float) std::pow (reading.decibels / 100.0, (double) exponent);
+        reading.target = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    }
+    return reading;
+}
+} // namespace DspFunctions

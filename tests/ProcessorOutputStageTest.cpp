@@ -1,0 +1,352 @@
+#include "ProcessorTestSupport.h"
+#include "processor/DspFunctions.h"
+
+#include <gtest/gtest.h>
+
+using namespace ProcessorTestSupport;
+
+namespace
+{
+/** Records, for every block, the fade state the block started with and what it left. */
+struct FadeRecordingProcessor : CorvidAudioProcessor
+{
+    struct Step
+    {
+        int countdownBefore, countdownAfter;
+        bool sampleFadeBefore;
+        int sampleFadePositionAfter;
+        const LstmModelSlot* modelAfter;
+        float outputPeak;
+    };
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        Step step { crossfadeCountdown.load(), 0, sampleFadeActive, 0, nullptr, 0.0f };
+        CorvidAudioProcessor::processBlock (buffer, midi);
+        step.countdownAfter = crossfadeCountdown.load();
+        step.sampleFadePositionAfter = sampleFadePosition;
+        step.modelAfter = currentModels[0];
+        step.outputPeak = buffer.getNumSamples() > 0 ? buffer.getMagnitude (0, buffer.getNumSamples()) : 0.0f;
+        steps.push_back (step);
+    }
+
+    std::vector<Step> steps;
+};
+
+struct FadeFixture
+{
+    explicit FadeFixture (int blockSize) : audio (2, blockSize)
+    {
+        processor->prepareToPlay (48000.0, blockSize);
+        processor->steps.clear();
+        run (20);
+        processor->steps.clear();
+    }
+
+    void run (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            audio.fillWithSine (0.3f, 200.0, 48000.0, phase);
+            process (*processor, audio);
+        }
+    }
+
+    const LstmModelSlot* slot (int index) const { return &processor->modelBanks[0][(size_t) index]; }
+
+    std::unique_ptr<FadeRecordingProcessor> processor = std::make_unique<FadeRecordingProcessor>();
+    HostAudio audio;
+    int phase = 0;
+};
+} // namespace
+
+TEST (ProcessorCrossfade, GainsOfTheBlockSteps)
+{
+    EXPECT_FLOAT_EQ (DspFunctions::crossfadeOutGain (8), 0.25f);
+    EXPECT_NEAR (DspFunctions::crossfadeOutGain (7), 0.0669873f, 1.0e-6f);
+    const std::pair<int, float> fadeIn[] = { { 5, 0.0669873f }, { 4, 0.25f }, { 3, 0.5f }, { 2, 0.75f }, { 1, 0.9330127f } };
+    for (const auto& [countdown, gain] : fadeIn)
+        EXPECT_NEAR (DspFunctions::crossfadeInGain (countdown), gain, 1.0e-6f) << countdown;
+}
+
+TEST (ProcessorCrossfade, FirstBlocksAfterConstructionFadeToTheChosenPairInsideThePreRoll)
+{
+    auto processor = std::make_unique<FadeRecordingProcessor>();
+    processor->prepareToPlay (48000.0, 512);
+
+    const auto& steps = processor->steps;
+    ASSERT_EQ (steps.size(), 10u);
+    EXPECT_TRUE (steps[0].sampleFadeBefore == false && steps[0].countdownAfter == 8); // sample fade, countdown held
+    const int countdownAfter[] = { 8, 7, 6, 5, 4, 3, 2, 1, 0, 0 };
+    for (size_t b = 0; b < steps.size(); ++b)
+        EXPECT_EQ (steps[b].countdownAfter, countdownAfter[b]) << b;
+
+    EXPECT_EQ (processor->crossfadeCountdown.load(), 3);
+    EXPECT_EQ (processor->currentModels[0], &processor->modelBanks[0][41]);
+}
+
+TEST (ProcessorCrossfade, TypeChangeFadesOutSwapsInSilenceAndFadesIn)
+{
+    FadeFixture f (512);
+    setParameter (*f.processor, "typeAbutton", 0.0f);
+    setParameter (*f.processor, "typeCbutton", 1.0f);
+    f.run (10);
+
+    const auto& steps = f.processor->steps;
+    EXPECT_EQ (steps[0].countdownAfter, 8); // the change's block blends and keeps the old pair
+    EXPECT_EQ (steps[0].modelAfter, f.slot (41));
+    EXPECT_EQ (steps[1].countdownAfter, 7);
+    EXPECT_EQ (steps[2].countdownAfter, 6);
+    EXPECT_EQ (steps[3].countdownAfter, 5); // the swap block: silent, new pair installed
+    EXPECT_EQ (steps[3].outputPeak, 0.0f);
+    EXPECT_EQ (steps[3].modelAfter, f.slot (43));
+    EXPECT_EQ (steps[8].countdownAfter, 0);
+    EXPECT_GT (steps[9].outputPeak, steps[4].outputPeak);
+}
+
+TEST (ProcessorCrossfade, SampleFadeSpansFourBlocksOf128)
+{
+    FadeFixture f (128);
+    setParameter (*f.processor, "typeAbutton", 0.0f);
+    setParameter (*f.processor, "typeBbutton", 1.0f);
+    f.run (5);
+
+    const int positions[] = { 128, 256, 384, 0 };
+    for (size_t b = 0; b < 4; ++b)
+    {
+        EXPECT_EQ (f.processor->steps[b].sampleFadePositionAfter, positions[b]) << b;
+        EXPECT_EQ (f.processor->steps[b].countdownAfter, 8) << b;
+    }
+    EXPECT_EQ (f.processor->steps[4].countdownAfter, 7);
+}
+
+TEST (ProcessorCrossfade, EmptyBlocksDoNotAdvanceTheFade)
+{
+    FadeFixture f (512);
+    setParameter (*f.processor, "typeAbutton", 0.0f);
+    setParameter (*f.processor, "typeDbutton", 1.0f);
+
+    HostAudio storage (2, 1);
+    juce::AudioBuffer<float> buffer (storage.pointers.data(), 2, 0);
+    juce::MidiBuffer midi;
+    f.processor->processBlock (buffer, midi);
+
+    EXPECT_TRUE (f.processor->sampleFadeActive);
+    EXPECT_EQ (f.processor->sampleFadePosition, 0);
+    EXPECT_EQ (f.processor->crossfadeCountdown.load(), 8);
+}
+
+TEST (ProcessorCrossfade, ChangeDuringTheFadeInRestarts)
+{
+    FadeFixture f (512);
+    setParameter (*f.processor, "typeAbutton", 0.0f);
+    setParameter (*f.processor, "typeCbutton", 1.0f);
+    f.run (6); // into the fade-in
+    ASSERT_LT (f.processor->crossfadeCountdown.load(), 5);
+
+    setParameter (*f.processor, "typeEbutton", 1.0f);
+    setParameter (*f.processor, "typeCbutton", 0.0f);
+    f.run (1);
+
+    EXPECT_EQ (f.processor->crossfadeCountdown.load(), 8);
+    EXPECT_EQ (f.processor->nextModels[0], f.slot (45));
+    EXPECT_EQ (f.processor->currentModels[0], f.slot (43));
+}
+
+TEST (ProcessorCrossfade, AllSwitchesOffKeepsThePairRunning)
+{
+    FadeFixture f (512);
+    setParameter (*f.processor, "typeAbutton", 0.0f);
+    f.run (3);
+
+    EXPECT_EQ (f.processor->crossfadeCountdown.load(), 0);
+    EXPECT_FALSE (f.processor->sampleFadeActive);
+    EXPECT_EQ (f.processor->currentModels[0], f.slot (41));
+}
+
+//==============================================================================
+TEST (ProcessorAutoGain, TargetsFollowDriveTypeAndSwitch)
+{
+    struct Case
+    {
+        float drive;
+        bool autoGainOn;
+        float expectedAutoGain, expectedOutputGain;
+    };
+    const Case cases[] = { { 0.05f, true, 16.58f, 1.0f }, { 1.0f, true, 1.118f, 1.0f }, { 1.5f, true, 0.7765f, 1.0f }, { 1.5f, false, 1.5f, 1.5f } };
+
+    for (const auto& c : cases)
+    {
+        auto processor = makeProcessor();
+        setParameter (*processor, "driveKnob", c.drive);
+        setParameter (*processor, "AGButton", c.autoGainOn ? 1.0f : 0.0f);
+        processor->prepareToPlay (48000.0, 512);
+        HostAudio audio (2, 512);
+        process (*processor, audio);
+
+        EXPECT_EQ (processor->autoGainCompensation, 0.0f);
+        EXPECT_NEAR (processor->autoGain.getGainLinear(), c.expectedAutoGain, 0.002f * c.expectedAutoGain) << c.drive;
+        EXPECT_NEAR (processor->outputGain.getGainLinear(), c.expectedOutputGain, 1.0e-6f) << c.drive;
+    }
+}
+
+TEST (ProcessorAutoGain, SilenceMovesTheEstimateTowardZero)
+{
+    auto processor = makeProcessor();
+    processor->prepareToPlay (48000.0, 64);
+    processor->autoGainCompensation = 4.0f;
+    processor->autoGainBlockCount = 0; // start a fresh window after the pre-roll's blocks
+    processor->autoGainInputSum = processor->autoGainOutputSum = 0.0f;
+
+    juce::AudioBuffer<float> silence (2, 64); // owns its samples, so the input copy is its own
+    silence.clear();
+    for (int b = 0; b < 200; ++b)
+        processor->accountLevels (silence, silence);
+
+    EXPECT_FLOAT_EQ (processor->autoGainCompensation, 4.0f * 0.95f);
+    EXPECT_EQ (processor->autoGainBlockCount, 0);
+}
+
+TEST (ProcessorAutoGain, PowerOffLeavesTheAccountingAlone)
+{
+    auto processor = makeProcessor();
+    processor->prepareToPlay (48000.0, 512);
+    const auto count = processor->autoGainBlockCount;
+    setParameter (*processor, "powerButton", 0.0f);
+
+    HostAudio audio (2, 512);
+    process (*processor, audio);
+    EXPECT_EQ (processor->autoGainBlockCount, count);
+}
+
+TEST (ProcessorMix, WetJumpsAndDryGlides)
+{
+    auto processor = makeProcessor();
+    processor->prepareToPlay (48000.0, 512);
+    setParameter (*processor, "drymixKnob", 50.0f);
+
+    HostAudio audio (2, 512);
+    process (*processor, audio);
+
+    EXPECT_FLOAT_EQ (processor->wetGain.getGainLinear(), 0.5f);
+    EXPECT_FLOAT_EQ (processor->dryGain.getGainLinear(), 0.5f);
+    EXPECT_TRUE (processor->dryGain.isSmoothing());
+    EXPECT_FALSE (processor->wetGain.isSmoothing());
+}
+
+TEST (ProcessorMix, FullyDryGivesTheDelayedInput)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, "drymixKnob", 0.0f);
+    processor->prepareToPlay (96000.0, 512); // no oversampling: the dry path is not delayed
+
+    int phase = 0;
+    HostAudio audio (2, 512);
+    for (int b = 0; b < 60; ++b)
+    {
+        audio.fillWithSine (0.5f, 440.0, 96000.0, phase);
+        const auto input = audio.samples;
+        process (*processor, audio);
+        if (b == 59)
+        {
+            for (size_t i = 0; i < 512; ++i)
+                ASSERT_NEAR (audio.samples[0][i], input[0][i], 1.0e-5f) << i;
+        }
+    }
+}
+
+//==============================================================================
+TEST (ProcessorMeters, ShowSevenTimesTheRmsOfTheLast300Milliseconds)
+{
+    struct Case
+    {
+        const char* name;
+        bool mono, square;
+        float expected;
+    };
+    const Case cases[] = { { "sine", false, false, 4.9497f }, { "square", false, true, 7.0f }, { "mono sine", true, false, 4.9497f } };
+
+    for (const auto& c : cases)
+    {
+        auto processor = makeProcessor();
+        if (c.mono)
+            setMonoLayout (*processor);
+        processor->prepareToPlay (48000.0, 512);
+
+        const auto channels = c.mono ? 1 : 2;
+        juce::AudioBuffer<float> block (channels, 512);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < 512; ++i)
+            {
+                const auto s = std::sin (2.0 * juce::MathConstants<double>::pi * i / 64.0); // whole periods
+                block.setSample (ch, i, c.square ? (s >= 0.0 ? 1.0f : -1.0f) : (float) s);
+            }
+
+        for (int b = 0; b < 28; ++b)
+            processor->publishLevelMeters (block);
+
+        EXPECT_NEAR (processor->meterLeft.level.load(), c.expected, 1.0e-3f) << c.name;
+        EXPECT_NEAR (processor->meterRight.level.load(), c.expected, 1.0e-3f) << c.name;
+    }
+}
+
+TEST (ProcessorMeters, AnEmptyHistoryReadsZero)
+{
+    auto processor = makeProcessor();
+    processor->prepareToPlay (44100.0, 16384);
+    juce::AudioBuffer<float> block (2, 16384);
+    block.clear();
+    block.setSample (0, 0, 1.0f);
+
+    processor->publishLevelMeters (block);
+    EXPECT_EQ (processor->meterLeft.level.load(), 0.0f);
+}
+
+TEST (ProcessorEqualiser, FrequencyGlidesOverHalfASecond)
+{
+    auto processor = makeProcessor();
+    processor->prepareToPlay (48000.0, 512);
+    HostAudio audio (2, 512);
+    for (int b = 0; b < 60; ++b)
+        process (*processor, audio);
+    ASSERT_FLOAT_EQ (processor->lowShelfFreqSmoother.getCurrentValue(), 160.0f);
+
+    setParameter (*processor, "LFFreqKnob", 320.0f);
+    process (*processor, audio);
+    EXPECT_NEAR (processor->lowShelfFreqSmoother.getCurrentValue(), 160.0f + 160.0f * 512.0f / 24000.0f, 1.0e-3f);
+    EXPECT_NEAR (processor->lowShelfFilter.cutoff, processor->lowShelfFreqSmoother.getCurrentValue(), 1.0e-3f);
+}
+
+TEST (ProcessorEqualiser, MonoLeavesTheSecondChannelsStateAlone)
+{
+    auto processor = makeProcessor();
+    setMonoLayout (*processor);
+    setParameter (*processor, "MFKnob", 12.0f);
+    processor->prepareToPlay (48000.0, 256);
+
+    int phase = 0;
+    HostAudio audio (1, 256);
+    for (int b = 0; b < 10; ++b)
+    {
+        audio.fillWithSine (0.5f, 1000.0, 48000.0, phase);
+        process (*processor, audio);
+    }
+    EXPECT_EQ (processor->midPeakFilter.state1.size(), 1u);
+}
+
+TEST (ProcessorEqualiser, BandsStayBelowNyquistAtLowHostRates)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, "HFKnob", 15.0f);
+    processor->prepareToPlay (22050.0, 256);
+
+    int phase = 0;
+    HostAudio audio (2, 256);
+    for (int b = 0; b < 200; ++b)
+    {
+        audio.fillWithSine (0.5f, 5000.0, 22050.0, phase);
+        process (*processor, audio);
+        ASSERT_TRUE (allFinite (audio)) << b;
+    }
+    EXPECT_LE (processor->highShelfFilter.cutoff, 0.45f * 22050.0f);
+}
