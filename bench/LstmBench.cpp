@@ -104,9 +104,27 @@ void BM_ModelBankLoad (benchmark::State& state)
     state.counters["texts"] = (double) texts.size();
     state.counters["text_bytes"] = (double) totalBytes;
 }
+
+/** What the processor's constructor spends on the texts compiled into the plug-in. */
+void BM_ModelBankLoadEmbedded (benchmark::State& state)
+{
+    if (ModelBank::findEmbeddedText ("R1A1_44N_json").data == nullptr)
+    {
+        state.SkipWithError ("the plug-in was built without its model texts");
+        return;
+    }
+
+    for (auto _ : state)
+    {
+        auto bank = std::make_unique<ModelBank>();
+        bank->loadEmbeddedModels();
+        benchmark::DoNotOptimize (bank.get());
+    }
+}
 } // namespace
 
 BENCHMARK (BM_ReferenceDoubleStep);
 BENCHMARK (BM_ProcessUnconditionedFourWide);
 BENCHMARK (BM_ProcessUnconditionedEightWide);
 BENCHMARK (BM_ModelBankLoad)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ModelBankLoadEmbedded)->Unit (benchmark::kMillisecond);

@@ -37,7 +37,8 @@ public:
     */
     void loadModel (const nlohmann::json& document);
 
-    /** Runs singleInputModel over the block and adds the input back. Output may be the input buffer. */
+    /** Runs singleInputModel over the block and adds the input back. Output may be the input buffer.
+        The processor keeps the default kernel; tests and benchmarks name one that isLstmKernelSupported(). */
     void processUnconditioned (const float* input, float* output, int numSamples,
                                LstmKernel kernel = preferredLstmKernel()) noexcept;
 
