@@ -83,6 +83,22 @@ TEST (ProcessorCrossfade, FirstBlocksAfterConstructionFadeToTheChosenPairInsideT
 
     EXPECT_EQ (processor->crossfadeCountdown.load(), 3);
     EXPECT_EQ (processor->currentModels[0], &processor->modelBanks[0][41]);
+
+    // The host's first three blocks fade in (x 0.5, x 0.75, ramp to 1) and nothing is swapped.
+    processor->steps.clear();
+    HostAudio audio (2, 512);
+    int phase = 0;
+    for (int b = 0; b < 4; ++b)
+    {
+        audio.fillWithSine (0.3f, 200.0, 48000.0, phase);
+        process (*processor, audio);
+    }
+    const int fadeInCountdownAfter[] = { 2, 1, 0, 0 };
+    for (size_t b = 0; b < 4; ++b)
+    {
+        EXPECT_EQ (processor->steps[b].countdownAfter, fadeInCountdownAfter[b]) << b;
+        EXPECT_EQ (processor->steps[b].modelAfter, &processor->modelBanks[0][41]) << b;
+    }
 }
 
 TEST (ProcessorCrossfade, TypeChangeFadesOutSwapsInSilenceAndFadesIn)
@@ -288,6 +304,33 @@ TEST (ProcessorMeters, ShowSevenTimesTheRmsOfTheLast300Milliseconds)
         EXPECT_NEAR (processor->meterLeft.level.load(), c.expected, 1.0e-3f) << c.name;
         EXPECT_NEAR (processor->meterRight.level.load(), c.expected, 1.0e-3f) << c.name;
     }
+}
+
+TEST (ProcessorMeters, PublishTheLevelOfTheFinalOutput)
+{
+    auto processor = makeProcessor();
+    processor->prepareToPlay (48000.0, 512);
+
+    HostAudio audio (2, 512);
+    int phase = 0;
+    std::vector<double> blockMeanSquares;
+    for (int b = 0; b < 60; ++b)
+    {
+        audio.fillWithSine (1.0f, 750.0, 48000.0, phase);
+        process (*processor, audio);
+        auto buffer = audio.buffer();
+        blockMeanSquares.push_back (std::pow (buffer.getRMSLevel (0, 0, 512), 2.0));
+    }
+
+    // Seven times the RMS of the last 28 blocks (300 ms at 48 kHz in blocks of 512).
+    double sum = 0.0;
+    for (size_t b = blockMeanSquares.size() - 28; b < blockMeanSquares.size(); ++b)
+        sum += blockMeanSquares[b];
+    const auto expected = 7.0 * std::sqrt (sum / 28.0);
+
+    EXPECT_GT (expected, 0.5);
+    EXPECT_NEAR (processor->meterLeft.level.load(), expected, 1.0e-3 * expected);
+    EXPECT_EQ (processor->meterLeft.auxLevel.load(), 0.0f);
 }
 
 TEST (ProcessorMeters, AnEmptyHistoryReadsZero)
