@@ -10,15 +10,12 @@ namespace ArtColours
     const juce::Colour bodyDark { 0xff3d392e };
     const juce::Colour topBar { 0xff24211c };
     const juce::Colour topBarDark { 0xff191713 };
-    const juce::Colour recess { 0xff2c2923 };
-    const juce::Colour glass { 0xff15130f };
     const juce::Colour ink { 0xffebe2cb };        // printed labels
     const juce::Colour inkDim { 0xffa79e88 };
     const juce::Colour amber { 0xffffb23e };
     const juce::Colour amberDeep { 0xffe07b12 };
     const juce::Colour teal { 0xff2f9c98 };
     const juce::Colour orange { 0xffe2742a };
-    const juce::Colour silver { 0xffc9c6bf };
     const juce::Colour capGrey { 0xff4e4a41 };
 }
 

@@ -119,7 +119,7 @@ void paintTopBar (Graphics& g, const DisplayFont& font)
         label (g, font, letter, { centre.x - 20.0f, 92.0f, 40.0f, 24.0f }, Justification::centred, 20.0f);
     }
 
-    label (g, font, "TRIM", { 760.0f, 6.0f, 140.0f, 22.0f }, Justification::centred, 18.0f);
+    label (g, font, "ADJUST", { 760.0f, 6.0f, 140.0f, 22.0f }, Justification::centred, 18.0f);
 }
 
 void paintBranding (Graphics& g, const DisplayFont& font)

@@ -91,8 +91,8 @@ Path presetSymbol (ButtonArt::PresetIcon icon, Rectangle<float> box)
             p.lineTo (b.getRight(), b.getBottom());
             p.lineTo (b.getX(), b.getBottom());
             p.closeSubPath();
-            p.addRectangle (b.getX() + b.getWidth() * 0.22f, b.getY() + b.getHeight() * 0.1f, b.getWidth() * 0.46f, b.getHeight() * 0.28f);
-            p.addRoundedRectangle (b.getX() + b.getWidth() * 0.18f, b.getY() + b.getHeight() * 0.55f, b.getWidth() * 0.64f, b.getHeight() * 0.33f, 1.0f);
+            p.addRectangle (b.getX() + b.getWidth() * 0.26f, b.getY(), b.getWidth() * 0.4f, b.getHeight() * 0.3f);
+            p.addRectangle (b.getX() + b.getWidth() * 0.16f, b.getY() + b.getHeight() * 0.5f, b.getWidth() * 0.68f, b.getHeight() * 0.36f);
             p.setUsingNonZeroWinding (false);
             break;
         }
@@ -238,7 +238,7 @@ Image ButtonArt::presetButton (PresetIcon icon)
         paintKeycap (g, cap, 5.0f, pressed, Colour (0xff3f3b33));
 
         const auto shift = pressed ? Point<float> (0.6f, 2.0f) : Point<float>();
-        const auto symbolSize = narrow ? Point<float> (9.0f, 12.0f) : Point<float> (14.0f, 14.0f);
+        const auto symbolSize = narrow ? Point<float> (9.0f, 12.0f) : Point<float> (15.0f, 15.0f);
         const auto box = Rectangle<float> (symbolSize.x, symbolSize.y).withCentre (cap.getCentre().translated (-0.5f, -1.0f) + shift);
         const auto symbol = presetSymbol (icon, box);
 
