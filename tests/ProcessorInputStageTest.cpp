@@ -144,15 +144,8 @@ TEST (ProcessorInputStage, MonoLayoutProcessesChannelZero)
 
     HostAudio audio (1, 256);
     int phase = 0;
-    float peak = 0.0f;
-    for (int block = 0; block < 20; ++block)
-    {
-        audio.fillWithSine (0.5f, 220.0, 48000.0, phase);
-        process (*processor, audio);
-        ASSERT_TRUE (allFinite (audio));
-        peak = juce::jmax (peak, juce::FloatVectorOperations::findMaximum (audio.samples[0].data(), 256));
-    }
-    EXPECT_GT (peak, 0.0f);
+    EXPECT_TRUE (processSineBlocks (*processor, audio, 20, 0.5f, 220.0, 48000.0, phase));
+    EXPECT_GT (juce::FloatVectorOperations::findMaximum (audio.samples[0].data(), 256), 0.0f);
 }
 
 TEST (ProcessorInputStage, HostileBlocksStillGiveFiniteOutput)
@@ -170,17 +163,9 @@ TEST (ProcessorInputStage, HostileBlocksStillGiveFiniteOutput)
     EXPECT_TRUE (allFinite (audio));
 
     // The state is not poisoned: ordinary audio afterwards stays finite and audible.
-    for (int block = 0; block < 40; ++block)
-    {
-        HostAudio next (2, 128);
-        next.fillWithSine (0.5f, 300.0, 48000.0, phase);
-        process (*processor, next);
-        ASSERT_TRUE (allFinite (next));
-        if (block == 39)
-        {
-            EXPECT_GT (juce::FloatVectorOperations::findMaximum (next.samples[0].data(), 128), 0.01f);
-        }
-    }
+    HostAudio next (2, 128);
+    EXPECT_TRUE (processSineBlocks (*processor, next, 40, 0.5f, 300.0, 48000.0, phase));
+    EXPECT_GT (juce::FloatVectorOperations::findMaximum (next.samples[0].data(), 128), 0.01f);
 
     // More channels than prepared: the extra channel is left as it came.
     HostAudio wide (3, 128);

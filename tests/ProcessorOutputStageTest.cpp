@@ -43,14 +43,7 @@ struct FadeFixture
         processor->steps.clear();
     }
 
-    void run (int blocks)
-    {
-        for (int b = 0; b < blocks; ++b)
-        {
-            audio.fillWithSine (0.3f, 200.0, 48000.0, phase);
-            process (*processor, audio);
-        }
-    }
+    void run (int blocks) { processSineBlocks (*processor, audio, blocks, 0.3f, 200.0, 48000.0, phase); }
 
     const LstmModelSlot* slot (int index) const { return &processor->modelBanks[0][(size_t) index]; }
 
@@ -88,11 +81,7 @@ TEST (ProcessorCrossfade, FirstBlocksAfterConstructionFadeToTheChosenPairInsideT
     processor->steps.clear();
     HostAudio audio (2, 512);
     int phase = 0;
-    for (int b = 0; b < 4; ++b)
-    {
-        audio.fillWithSine (0.3f, 200.0, 48000.0, phase);
-        process (*processor, audio);
-    }
+    processSineBlocks (*processor, audio, 4, 0.3f, 200.0, 48000.0, phase);
     const int fadeInCountdownAfter[] = { 2, 1, 0, 0 };
     for (size_t b = 0; b < 4; ++b)
     {
@@ -369,11 +358,7 @@ TEST (ProcessorEqualiser, MonoLeavesTheSecondChannelsStateAlone)
 
     int phase = 0;
     HostAudio audio (1, 256);
-    for (int b = 0; b < 10; ++b)
-    {
-        audio.fillWithSine (0.5f, 1000.0, 48000.0, phase);
-        process (*processor, audio);
-    }
+    processSineBlocks (*processor, audio, 10, 0.5f, 1000.0, 48000.0, phase);
     EXPECT_EQ (processor->midPeakFilter.state1.size(), 1u);
 }
 
@@ -385,11 +370,6 @@ TEST (ProcessorEqualiser, BandsStayBelowNyquistAtLowHostRates)
 
     int phase = 0;
     HostAudio audio (2, 256);
-    for (int b = 0; b < 200; ++b)
-    {
-        audio.fillWithSine (0.5f, 5000.0, 22050.0, phase);
-        process (*processor, audio);
-        ASSERT_TRUE (allFinite (audio)) << b;
-    }
+    EXPECT_TRUE (processSineBlocks (*processor, audio, 200, 0.5f, 5000.0, 22050.0, phase));
     EXPECT_LE (processor->highShelfFilter.cutoff, 0.45f * 22050.0f);
 }

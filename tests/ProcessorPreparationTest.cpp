@@ -101,9 +101,7 @@ TEST (ProcessorPreparation, NoTypeOnLeavesTheModelStageOff)
 
     HostAudio audio (2, 512);
     int phase = 0;
-    audio.fillWithSine (0.5f, 440.0, 48000.0, phase);
-    process (*processor, audio);
-    EXPECT_TRUE (allFinite (audio));
+    EXPECT_TRUE (processSineBlocks (*processor, audio, 1, 0.5f, 440.0, 48000.0, phase));
 }
 
 TEST (ProcessorPreparation, ReleaseStopsProcessingAndRestsTheBarMeter)

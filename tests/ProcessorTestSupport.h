@@ -65,4 +65,18 @@ inline bool allFinite (const HostAudio& audio)
                 return false;
     return true;
 }
+
+/** Runs blocks of a continuous sine through the processor; true when every output sample was finite. */
+inline bool processSineBlocks (CorvidAudioProcessor& processor, HostAudio& audio, int blocks, float amplitude,
+                               double frequency, double sampleRate, int& phase)
+{
+    auto finite = true;
+    for (int b = 0; b < blocks; ++b)
+    {
+        audio.fillWithSine (amplitude, frequency, sampleRate, phase);
+        process (processor, audio);
+        finite = finite && allFinite (audio);
+    }
+    return finite;
+}
 } // namespace ProcessorTestSupport
