@@ -75,7 +75,7 @@ void paintBody (Graphics& g)
     Draw::bevelEdge (g, edge, 2.0f, 0.2f, true);
 }
 
-void paintTopBar (Graphics& g, const DisplayFont& font)
+void paintTopBarFrame (Graphics& g)
 {
     const Rectangle<float> bar (0.0f, 0.0f, (float) design.getWidth(), (float) topBarHeight);
     g.setGradientFill (ColourGradient::vertical (ArtColours::topBar.brighter (0.08f), 0.0f, ArtColours::topBarDark, bar.getBottom()));
@@ -89,6 +89,7 @@ void paintTopBar (Graphics& g, const DisplayFont& font)
     g.setColour (Colours::black);
     g.fillRect (0.0f, bar.getBottom() - 1.0f, bar.getWidth(), 1.0f);
 
+    // Grooves between the three sections.
     for (auto x : { 170.0f, 744.0f })
     {
         g.setColour (Colours::black.withAlpha (0.7f));
@@ -96,22 +97,31 @@ void paintTopBar (Graphics& g, const DisplayFont& font)
         g.setColour (Colours::white.withAlpha (0.07f));
         g.fillRect (x + 2.0f, 10.0f, 1.0f, bar.getHeight() - 20.0f);
     }
+}
 
-    // Left: the power switch.
+void paintPowerSection (Graphics& g, const DisplayFont& font)
+{
     paintRecess (g, Shapes::roundedBox (powerSwitch.toFloat().expanded (5.0f, 4.0f), 23.0f), Colour (0xff15130f), Colour (0xff0d0c0a), 2.0f);
     label (g, font, "POWER", { 0.0f, 88.0f, 106.0f, 22.0f }, Justification::centred, 18.0f);
+}
 
-    // Middle: the preset display and its keys.
+/** The preset box draws only its text and arrow, so the display it sits in is part of the background. */
+void paintPresetSection (Graphics& g, const DisplayFont& font)
+{
     const Rectangle<float> display (180.0f, 32.0f, 354.0f, 60.0f);
     paintRecess (g, Shapes::roundedBox (display.expanded (4.0f), 8.0f), Colour (0xff2e2b25), Colour (0xff191713), 2.0f);
     ScreenArt::paintGlass (g, display.toNearestInt());
     Draw::innerShadow (g, Shapes::roundedBox (display, 5.0f), 3.0f, 0.8f);
     label (g, font, "PRESET", { 184.0f, 6.0f, 200.0f, 22.0f }, Justification::left, 18.0f);
 
-    paintRecess (g, Shapes::roundedBox ({ 538.0f, 40.0f, 70.0f, 44.0f }, 7.0f), Colour (0xff1a1814), Colour (0xff100f0c), 2.0f);
-    paintRecess (g, Shapes::roundedBox ({ 616.0f, 39.0f, 111.0f, 48.0f }, 7.0f), Colour (0xff1a1814), Colour (0xff100f0c), 2.0f);
+    const auto keyWell = [&g] (Rectangle<float> area)
+    { paintRecess (g, Shapes::roundedBox (area, 7.0f), Colour (0xff1a1814), Colour (0xff100f0c), 2.0f); };
+    keyWell ({ 538.0f, 40.0f, 70.0f, 44.0f });
+    keyWell ({ 616.0f, 39.0f, 111.0f, 48.0f });
+}
 
-    // Right: the two trims, I and O.
+void paintAdjustSection (Graphics& g, const DisplayFont& font)
+{
     for (const auto& [trim, letter] : { std::make_pair (inTrim, "I"), std::make_pair (outTrim, "O") })
     {
         const auto centre = trim.toFloat().getCentre();
@@ -309,7 +319,10 @@ Image BackgroundArt::render (const DisplayFont& font)
     {
         Graphics g (background);
         paintBody (g);
-        paintTopBar (g, font);
+        paintTopBarFrame (g);
+        paintPowerSection (g, font);
+        paintPresetSection (g, font);
+        paintAdjustSection (g, font);
         paintBranding (g, font);
         paintScreenWindow (g, font);
         paintMeterPanel (g, font);

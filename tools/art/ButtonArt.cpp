@@ -109,6 +109,24 @@ Path presetSymbol (ButtonArt::PresetIcon icon, Rectangle<float> box)
 
     return p;
 }
+/** The metal thumb of a slide switch, with grip ridges across it. */
+void paintSlideThumb (Graphics& g, Rectangle<float> thumb)
+{
+    const auto thumbShape = Shapes::roundedBox (thumb, thumb.getHeight() * 0.5f);
+    Draw::dropShadow (g, thumbShape, 3.0f, 0.75f);
+    g.setGradientFill (Light::across (thumb, Colour (0xffeeeae0), Colour (0xff5a564d)));
+    g.fillPath (thumbShape);
+    Draw::bevelEdge (g, Shapes::roundedBox (thumb.reduced (0.5f), thumb.getHeight() * 0.5f), 1.0f, 0.4f, true);
+
+    for (int i = -2; i <= 2; ++i)
+    {
+        const auto x = thumb.getCentreX() + (float) i * 6.0f;
+        g.setColour (Colours::black.withAlpha (0.35f));
+        g.drawLine (x, thumb.getY() + 10.0f, x, thumb.getBottom() - 10.0f, 1.4f);
+        g.setColour (Colours::white.withAlpha (0.5f));
+        g.drawLine (x + 1.2f, thumb.getY() + 10.0f, x + 1.2f, thumb.getBottom() - 10.0f, 1.0f);
+    }
+}
 } // namespace
 
 Image ButtonArt::typeButton (const DisplayFont& font, juce_wchar letter)
@@ -212,20 +230,7 @@ Image ButtonArt::powerSwitch()
 
         const auto thumb = Rectangle<float> (56.0f, track.getHeight() - 4.0f)
                                .withCentre ({ on ? track.getRight() - 30.0f : track.getX() + 30.0f, track.getCentreY() });
-        const auto thumbShape = Shapes::roundedBox (thumb, thumb.getHeight() * 0.5f);
-        Draw::dropShadow (g, thumbShape, 3.0f, 0.75f);
-        g.setGradientFill (Light::across (thumb, Colour (0xffeeeae0), Colour (0xff5a564d)));
-        g.fillPath (thumbShape);
-        Draw::bevelEdge (g, Shapes::roundedBox (thumb.reduced (0.5f), thumb.getHeight() * 0.5f), 1.0f, 0.4f, true);
-
-        for (int i = -2; i <= 2; ++i)
-        {
-            const auto x = thumb.getCentreX() + (float) i * 6.0f;
-            g.setColour (Colours::black.withAlpha (0.35f));
-            g.drawLine (x, thumb.getY() + 10.0f, x, thumb.getBottom() - 10.0f, 1.4f);
-            g.setColour (Colours::white.withAlpha (0.5f));
-            g.drawLine (x + 1.2f, thumb.getY() + 10.0f, x + 1.2f, thumb.getBottom() - 10.0f, 1.0f);
-        }
+        paintSlideThumb (g, thumb);
     });
 }
 
