@@ -21,6 +21,10 @@ struct Character
     PlotKind kind;
     const char* caption;
     std::function<float (float)> curve;
+
+    /** For characters that both colour the spectrum and saturate: a small transfer curve drawn in
+        a corner of the frequency plot. */
+    std::function<float (float)> saturation = nullptr;
 };
 
 float softKneeCompressor (float inDb, float threshold, float ratio, float knee)
@@ -45,7 +49,8 @@ const std::vector<Character>& characters()
         { "DRIVEN TUBE", "Strong, thick saturation\nwith rounded peaks", PlotKind::transfer, "IN  >  OUT",
           [] (float x) { return std::tanh (4.0f * x) / std::tanh (4.0f); } },
         { "TAPE", "Soft saturation and a\ngentle high-end roll-off", PlotKind::frequency, "20 Hz  -  20 kHz",
-          [] (float f) { return -10.0f * std::log10 (1.0f + std::pow (f / 9000.0f, 3.0f)) + 1.2f * std::exp (-std::pow (std::log (f / 70.0f), 2.0f)); } },
+          [] (float f) { return -10.0f * std::log10 (1.0f + std::pow (f / 9000.0f, 3.0f)) + 1.2f * std::exp (-std::pow (std::log (f / 70.0f), 2.0f)); },
+          [] (float x) { return std::tanh (2.2f * x) / std::tanh (2.2f); } },
         { "OPTO COMP", "Slow, smooth gain\nreduction and release", PlotKind::gainOverTime, "GAIN REDUCTION",
           [] (float t)
           {
@@ -56,7 +61,8 @@ const std::vector<Character>& characters()
         { "FET LIMITER", "Fast, hard-knee limiting\nthat holds the peaks", PlotKind::levelCurve, "IN dB  >  OUT dB",
           [] (float in) { return in < -14.0f ? in : -14.0f + (in + 14.0f) / 20.0f; } },
         { "TRANSFORMER", "Low-end weight and\niron saturation", PlotKind::frequency, "20 Hz  -  20 kHz",
-          [] (float f) { return 3.5f * std::exp (-std::pow (std::log (f / 60.0f) / 0.8f, 2.0f)) - 6.0f * std::log10 (1.0f + std::pow (f / 18000.0f, 2.0f)) - 2.0f * std::log10 (1.0f + std::pow (22.0f / f, 4.0f)); } },
+          [] (float f) { return 3.5f * std::exp (-std::pow (std::log (f / 60.0f) / 0.8f, 2.0f)) - 6.0f * std::log10 (1.0f + std::pow (f / 18000.0f, 2.0f)) - 2.0f * std::log10 (1.0f + std::pow (22.0f / f, 4.0f)); },
+          [] (float x) { return std::tanh (1.6f * x + 0.2f * x * x * x) / std::tanh (1.8f); } },
         { "DIODE CLIP", "Hard clipping with a\nbright, edgy bite", PlotKind::transfer, "IN  >  OUT",
           [] (float x) { return jlimit (-0.72f, 0.72f, 1.7f * x) + 0.05f * std::tanh (3.0f * x); } },
         { "BUS COMP", "Gentle glue compression\nwith a soft knee", PlotKind::levelCurve, "IN dB  >  OUT dB",
@@ -205,6 +211,15 @@ Image ScreenArt::typeScreen (const DisplayFont& font, int typeIndex)
     const auto mapping = mappingFor (character.kind, { 276.0f, 22.0f, 136.0f, 150.0f });
     paintGrid (g, mapping, character.kind);
     paintCurve (g, mapping, character.curve);
+
+    if (character.saturation != nullptr)
+    {
+        const auto inset = mappingFor (PlotKind::transfer, { mapping.box.getX() + 8.0f, mapping.box.getBottom() - 52.0f, 44.0f, 44.0f });
+        g.setColour (Colour (0xff100d09));
+        g.fillRect (inset.box);
+        paintGrid (g, inset, PlotKind::transfer);
+        paintCurve (g, inset, character.saturation);
+    }
     phosphorText (g, font.withHeight (14.0f, 0.12f), character.caption,
                   { mapping.box.getX() - 14.0f, mapping.box.getBottom() + 9.0f, mapping.box.getWidth() + 28.0f, 16.0f },
                   Justification::centred, 0.6f);
