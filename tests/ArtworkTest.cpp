@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <set>
+#include <stdexcept>
+
 // The editor draws every control from these resources by slicing frames at fixed heights and
 // picking frames by index, so a strip with the wrong size, frame count or frame order shows the
 // wrong state without any error. These tests hold the embedded art to the layout the editor uses.
