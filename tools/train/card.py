@@ -27,9 +27,10 @@ CHARACTERS = {
           "exact inverse de-emphasis, and a +2 dB head bump at 70 Hz: highs saturate first and the lows swell."),
     "D": ("Optical compressor", "Feedback compressor: the light cell follows the gain stage's output (attack 8 ms, "
           "release 70 ms) and lowers the gain as (1 + (L/0.25)^2)^-0.75, about 2.5:1 well above threshold, "
-          "with no hard knee."),
-    "E": ("FET limiter", "Fast feedback limiter (attack 0.4 ms, release 50 ms, about 4:1 above 0.35) whose gain "
-          "moves within the waveform, followed by a symmetric output stage (tanh): odd harmonics."),
+          "with no hard knee; the cell's resistance floor stops the gain reduction at 12 dB."),
+    "E": ("FET limiter", "Fast feedback limiter (attack 0.4 ms, release 50 ms, about 4:1 above 0.35, at most "
+          "12 dB of gain reduction) whose gain moves within the waveform, followed by a symmetric output "
+          "stage (tanh): odd harmonics."),
     "F": ("Transformer", "Output transformer from a source resistance (8 Hz corner): the magnetising current "
           "grows with the fourth power of the core flux near saturation, so loud low frequencies lose level "
           "and gain odd harmonics while mids and highs pass."),
@@ -37,7 +38,8 @@ CHARACTERS = {
           "in series the other (Is 2.52 nA, n*Vt 45.3 mV), drive x2, solved per sample by the trapezoidal rule "
           "and Newton's method; the unequal strings charge the coupling capacitor on loud passages."),
     "H": ("Bus compressor", "Feed-forward VCA compressor: RMS detector (attack 10 ms, release 60 ms), threshold "
-          "-20 dBFS, 2.5:1, 8 dB soft knee, into the gently asymmetric saturation of a console summing amp."),
+          "-20 dBFS, 2.5:1, 8 dB soft knee, gain reduction soft-limited to a 10 dB range, into the gently "
+          "asymmetric saturation of a console summing amp."),
 }
 
 RECIPE = """\
@@ -55,8 +57,15 @@ RECIPE = """\
 - Adam at 3e-3 (variants fine-tune from their type at 1e-3), halved after three held-out
   evaluations (one a minute) without progress; the best held-out weights are kept.
 - D, E and H: a 4096-sample warm-up instead of 1000 (their detectors need tens of ms to
-  settle from silence; with the short warm-up the first chunk's loss mostly measured that
-  mismatch) and loud-weighted material.
+  settle from silence) and loud-weighted material. Their targets limit the gain reduction
+  (10 to 12 dB, as an opto cell's resistance floor, a FET's on-resistance or a VCA's range
+  do): the network's output is dense(h) + x with h bounded, so a gain far below 1 on a
+  +12 dBFS input must be built from saturating units; with unlimited reduction (18 dB at
+  +12 dBFS) the bus compressor's network settled on a compromise gain 7 dB off even for
+  quiet input after 8 minutes.
+- Tried and dropped: input weights spread over two decades at initialisation (to make
+  level detection easier) made the first minutes far worse (held-out ESR 50-140 % after
+  3 minutes against 5-20 %).
 - Export folds the network's settled output on silence into "lin.bias".
 """
 

@@ -21,6 +21,11 @@ def _recipe(letter):
 
 VARIANT_RATES = {"44N": 44100, "48N": 48000, "96N": 96000}
 
+# Training clips of 0.6 s: plenty for a type; a variant only fine-tunes for a minute or two, where
+# generating its target material would otherwise take as long as the training.
+TYPE_CLIPS = 320
+VARIANT_CLIPS = 96
+
 
 @dataclass(frozen=True)
 class ModelSpec:
@@ -30,6 +35,7 @@ class ModelSpec:
     minutes: float
     loud_share: float
     warm_up: int
+    clips: int
     start_from: Optional[str] = None
     description: str = ""
 
@@ -39,8 +45,9 @@ class ModelSpec:
 
 
 def _type_spec(letter):
-    minutes = 45.0 if letter in DYNAMICS_TYPES else 30.0
-    return ModelSpec(f"{letter}_96", TYPES[letter], 96000, minutes, *_recipe(letter), description=f"Type {letter}")
+    minutes = 40.0 if letter in DYNAMICS_TYPES else 25.0
+    return ModelSpec(f"{letter}_96", TYPES[letter], 96000, minutes, *_recipe(letter), TYPE_CLIPS,
+                     description=f"Type {letter}")
 
 
 # R sets: one character each, stepped through six settings (R1 has one).
@@ -58,7 +65,7 @@ LETTER_VARIANTS = {
     "Z": ("H", dict(ratio=4.0, attack_ms=3.0, console_drive=1.5)),
 }
 
-VARIANT_MINUTES = 1.5
+VARIANT_MINUTES = 1.0
 
 
 def _r_specs():
@@ -66,7 +73,7 @@ def _r_specs():
         for index, value in enumerate(values, start=1):
             for suffix, fs in VARIANT_RATES.items():
                 yield ModelSpec(f"{set_name}A{index}_{suffix}", variant(letter, **{parameter: value}), fs,
-                                VARIANT_MINUTES, *_recipe(letter), start_from=f"{letter}_96",
+                                VARIANT_MINUTES, *_recipe(letter), VARIANT_CLIPS, start_from=f"{letter}_96",
                                 description=f"Type {letter} character, {parameter} {value:g}, at {fs} Hz")
 
 
@@ -74,7 +81,7 @@ def _letter_specs():
     for name, (letter, changes) in LETTER_VARIANTS.items():
         settings = ", ".join(f"{key} {value:g}" for key, value in changes.items())
         yield ModelSpec(f"{name}_96", variant(letter, **changes), 96000, 2 * VARIANT_MINUTES, *_recipe(letter),
-                        start_from=f"{letter}_96",
+                        VARIANT_CLIPS, start_from=f"{letter}_96",
                         description=f"Type {letter} character, {settings}")
 
 

@@ -112,15 +112,16 @@ def tape(x, fs, emphasis_hz, emphasis_db, saturation, head_bump_hz, head_bump_db
     return biquad_filter(flat, peaking_biquad(fs, head_bump_hz, head_bump_q, head_bump_db))
 
 
-def optical_compressor(x, fs, threshold, attack_ms, release_ms, exponent):
+def optical_compressor(x, fs, threshold, attack_ms, release_ms, exponent, gain_floor):
     """Feedback compressor: the light cell follows the gain stage's own output (fast attack, slower
-    release) and its resistance lowers the gain smoothly; no hard knee anywhere."""
+    release) and its resistance lowers the gain smoothly; no hard knee anywhere. The cell's
+    resistance cannot fall below its floor, so the gain never drops below `gain_floor`."""
     attack = smoothing(fs, attack_ms / 1000.0)
     release = smoothing(fs, release_ms / 1000.0)
     light = np.zeros(x.shape[0])
     y = np.empty_like(x)
     for n in range(x.shape[1]):
-        gain = (1.0 + (light / threshold) ** 2) ** (-exponent)
+        gain = gain_floor + (1.0 - gain_floor) * (1.0 + (light / threshold) ** 2) ** (-exponent)
         out = gain * x[:, n]
         y[:, n] = out
         level = np.abs(out)
@@ -128,15 +129,16 @@ def optical_compressor(x, fs, threshold, attack_ms, release_ms, exponent):
     return y
 
 
-def fet_limiter(x, fs, threshold, attack_ms, release_ms, exponent, output_drive):
+def fet_limiter(x, fs, threshold, attack_ms, release_ms, exponent, gain_floor, output_drive):
     """Fast feedback limiter whose gain element is a FET; the gain moves within the waveform at
-    fast attack, and the symmetric output stage adds odd harmonics."""
+    fast attack, and the symmetric output stage adds odd harmonics. The FET's on-resistance
+    limits the gain reduction to `gain_floor`."""
     attack = smoothing(fs, attack_ms / 1000.0)
     release = smoothing(fs, release_ms / 1000.0)
     envelope = np.zeros(x.shape[0])
     y = np.empty_like(x)
     for n in range(x.shape[1]):
-        gain = (1.0 + (envelope / threshold) ** 4) ** (-exponent)
+        gain = gain_floor + (1.0 - gain_floor) * (1.0 + (envelope / threshold) ** 4) ** (-exponent)
         out = gain * x[:, n]
         y[:, n] = np.tanh(out * output_drive) / output_drive
         level = np.abs(out)
@@ -199,9 +201,10 @@ def diode_clipper(x, fs, drive, resistor, capacitor, coupling_capacitor, saturat
     return y / drive
 
 
-def bus_compressor(x, fs, threshold_db, ratio, knee_db, attack_ms, release_ms, console_drive):
+def bus_compressor(x, fs, threshold_db, ratio, knee_db, range_db, attack_ms, release_ms, console_drive):
     """Feed-forward VCA bus compressor with an RMS detector and a soft knee, followed by the
-    gently asymmetric saturation of a console's summing amplifier."""
+    gently asymmetric saturation of a console's summing amplifier. The control voltage is
+    soft-limited, so the gain reduction approaches `range_db` and never exceeds it."""
     attack = smoothing(fs, attack_ms / 1000.0)
     release = smoothing(fs, release_ms / 1000.0)
     power = np.zeros(x.shape[0])
@@ -214,6 +217,7 @@ def bus_compressor(x, fs, threshold_db, ratio, knee_db, attack_ms, release_ms, c
         over = 10.0 * np.log10(power + 1e-12) - threshold_db
         knee = np.clip(over + knee_db / 2.0, 0.0, knee_db)
         reduction_db = np.where(over > knee_db / 2.0, slope * over, slope * knee * knee / (2.0 * knee_db))
+        reduction_db = range_db * np.tanh(reduction_db / range_db)
         gained = sample * 10.0 ** (-reduction_db / 20.0)
         y[:, n] = soft_asymmetric(gained * console_drive, 1.0, 0.8) / console_drive
     return y
@@ -261,12 +265,13 @@ class Target:
 TRIODE = dict(drive=1.6, grid_charge_ms=1.0, bias_leak_ms=40.0, positive_knee=0.9, negative_knee=0.45)
 TUBE = dict(drive=4.0, cathode_ms=20.0, cathode_depth=0.35, positive_knee=1.0, negative_knee=0.55, miller_hz=9000.0)
 TAPE = dict(emphasis_hz=3000.0, emphasis_db=8.0, saturation=1.4, head_bump_hz=70.0, head_bump_db=2.0, head_bump_q=1.0)
-OPTICAL = dict(threshold=0.25, attack_ms=8.0, release_ms=70.0, exponent=0.75)
-FET = dict(threshold=0.35, attack_ms=0.4, release_ms=50.0, exponent=0.75, output_drive=1.3)
+OPTICAL = dict(threshold=0.25, attack_ms=8.0, release_ms=70.0, exponent=0.75, gain_floor=0.25)
+FET = dict(threshold=0.35, attack_ms=0.4, release_ms=50.0, exponent=0.75, gain_floor=0.25, output_drive=1.3)
 TRANSFORMER = dict(corner_hz=8.0, saturation_flux=2.5e-3)
 DIODE = dict(drive=2.0, resistor=2200.0, capacitor=10e-9, coupling_capacitor=10e-6, saturation_current=2.52e-9,
              thermal_voltage=0.04528, series_diodes_negative=2.0)
-BUS = dict(threshold_db=-20.0, ratio=2.5, knee_db=8.0, attack_ms=10.0, release_ms=60.0, console_drive=0.8)
+BUS = dict(threshold_db=-20.0, ratio=2.5, knee_db=8.0, range_db=10.0, attack_ms=10.0, release_ms=60.0,
+           console_drive=0.8)
 
 TYPES = {
     "A": Target("triode", -0.972616, TRIODE),

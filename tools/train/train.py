@@ -32,7 +32,6 @@ CHECKPOINTS = Path(__file__).resolve().parent / "checkpoints"
 BATCH = 32
 CHUNK = 2048
 CHUNKS = 4
-TRAINING_CLIPS = 320
 CLIP_SECONDS = 0.6
 VALIDATION_SECONDS = 0.5
 EVALUATE_EVERY_SECONDS = 60.0
@@ -52,8 +51,10 @@ def keep_freed_memory_mapped():
     libc.mallopt(m_trim_threshold, 1 << 30)
 
 
-# Mean square of a -80 dBFS signal: keeps the ESR of a segment that falls into silence from exploding.
-ENERGY_FLOOR = 1e-8
+# Mean square of a signal at -60 dB RMS. Below it a segment's error counts in absolute terms, not
+# relative to its energy: otherwise decaying tails and the quietest clips, whose ESR is large for
+# errors far below anything audible, dominate the loss and the gradient.
+ENERGY_FLOOR = 1e-6
 
 
 def esr(output, target):
@@ -108,7 +109,7 @@ def score(band_errors):
 
 
 def prepared_material(spec):
-    inputs = data.training_set(spec.fs, TRAINING_CLIPS, CLIP_SECONDS, loud_share=spec.loud_share)
+    inputs = data.training_set(spec.fs, spec.clips, CLIP_SECONDS, loud_share=spec.loud_share)
     outputs = spec.target(inputs, spec.fs).astype(np.float32)
     bands = data.validation_bands(spec.fs, VALIDATION_SECONDS)
     band_targets = spec.target(bands, spec.fs).astype(np.float32)
@@ -183,7 +184,10 @@ def train(name, minutes, restart=False, log=print):
     inputs, outputs, bands, band_targets = prepared_material(spec)
     optimiser = torch.optim.Adam(model.parameters(), lr=run["rate"])
     rng = np.random.default_rng(int(run["seconds"]) + 7)
+    # Score the starting weights afresh: the target may have changed since the checkpoint.
+    run["score"] = float("inf")
     best = BestSoFar(model, run, bands, band_targets, spec.fs)
+    best.evaluate()
     trained_before = run["seconds"]
     began = time.monotonic()
     next_evaluation = EVALUATE_EVERY_SECONDS
