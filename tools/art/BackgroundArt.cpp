@@ -307,7 +307,7 @@ void paintKnobPanel (Graphics& g, const DisplayFont& font)
     {
         label (g, font, name, { (float) knob.getX(), 876.0f, (float) knob.getWidth(), 26.0f });
         paintKnobScale (g, knob, KnobArt::silverGeometry, 13);
-        paintScaleEnds (g, font, knob, KnobArt::silverGeometry, "-", "+", 20.0f);
+        paintScaleEnds (g, font, knob, KnobArt::silverGeometry, String (CharPointer_UTF8 ("\xe2\x88\x92")), "+", 20.0f);
     }
 }
 } // namespace

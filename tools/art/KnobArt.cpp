@@ -137,10 +137,10 @@ void paintSilverKnob (Graphics& g, const KnobGeometry& geometry, float angle)
 
     const auto dotCentre = onCircle (c, faceRadius * 0.74f, angle);
     g.setColour (Colour (0xff2a2620));
-    g.fillPath (Shapes::circle (dotCentre, r * 0.1f));
-    Draw::glow (g, dotCentre, r * 0.26f, ArtColours::amber.withAlpha (0.55f));
+    g.fillPath (Shapes::circle (dotCentre, r * 0.125f));
+    Draw::glow (g, dotCentre, r * 0.32f, ArtColours::amber.withAlpha (0.7f));
     g.setColour (Colour (0xffffd27a));
-    g.fillPath (Shapes::circle (dotCentre, r * 0.066f));
+    g.fillPath (Shapes::circle (dotCentre, r * 0.088f));
     g.setColour (Colours::white.withAlpha (0.8f));
     g.fillPath (Shapes::circle (dotCentre + Light::towardsLight * r * 0.02f, r * 0.028f));
 }
