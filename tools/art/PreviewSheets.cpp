@@ -68,7 +68,9 @@ struct Placement
     bool topHalfOnly = false;
 };
 
-Image composite (const std::map<String, RenderedArt>& art, const Font& labelFont)
+/** The device in use (`inUse`: type A, switches on, signal on the meters) or at rest (power off,
+    no type chosen, every control at its first frame). */
+Image composite (const std::map<String, RenderedArt>& art, const Font& labelFont, bool inUse)
 {
     Image result (Image::RGB, 926, 1200, true);
     Graphics g (result);
@@ -84,27 +86,28 @@ Image composite (const std::map<String, RenderedArt>& art, const Font& labelFont
         g.drawImage (found->second.image, dest.getX(), dest.getY(), dest.getWidth(), dest.getHeight(),
                      source.getX(), source.getY(), source.getWidth(), source.getHeight());
     };
+    auto pick = [inUse] (int whenInUse) { return inUse ? whenInUse : 0; };
 
     using namespace DesignLayout;
     draw ({ "Carvelle_BG.png", design, 0 });
-    draw ({ "SL_ider.png", driveFader, 20 });
-    draw ({ "B_Knob.png", outputKnob, 28 });
-    draw ({ "YKnob.png", loFiKnob, 8 });
-    draw ({ "YKnob.png", dustKnob, 30 });
-    draw ({ "YKnob.png", mixKnob, 55 });
-    draw ({ "SKnob.png", lowKnob, 29 });
-    draw ({ "SKnob.png", midKnob, 40 });
-    draw ({ "SKnob.png", highKnob, 18 });
+    draw ({ "SL_ider.png", driveFader, pick (20) });
+    draw ({ "B_Knob.png", outputKnob, pick (28) });
+    draw ({ "YKnob.png", loFiKnob, pick (8) });
+    draw ({ "YKnob.png", dustKnob, pick (30) });
+    draw ({ "YKnob.png", mixKnob, inUse ? 55 : 0 });
+    draw ({ "SKnob.png", lowKnob, pick (29) });
+    draw ({ "SKnob.png", midKnob, pick (40) });
+    draw ({ "SKnob.png", highKnob, pick (18) });
     draw ({ "knob_bidirectional.png", inTrim, 0 });
-    draw ({ "knob_bidirectional.png", outTrim, 90 });
-    draw ({ "GRedx.png", barMeter, 38 });
+    draw ({ "knob_bidirectional.png", outTrim, pick (90) });
+    draw ({ "GRedx.png", barMeter, inUse ? 38 : 59 });
 
     g.setColour (Colours::white);
     g.setFont (labelFont.withHeight (36.0f));
     g.drawText ("Default", presetBox.withTrimmedLeft (6).withWidth (300), Justification::centredLeft);
 
-    // The right meter shows its clip light, the left one does not.
-    for (auto meter : { std::make_pair (leftMeter, 20), std::make_pair (rightMeter, 26) })
+    // In use, the right meter shows its clip light and the left one does not.
+    for (auto meter : { std::make_pair (leftMeter, pick (20)), std::make_pair (rightMeter, pick (26)) })
     {
         Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (meter.first);
@@ -117,16 +120,18 @@ Image composite (const std::map<String, RenderedArt>& art, const Font& labelFont
 
     draw ({ "Save_60x60.png", saveButton, 0, true });
     draw ({ "Delete_60x60.png", deleteButton, 0, true });
-    draw ({ "LeftPreset_60x60.png", previousButton, 1, true });
+    draw ({ "LeftPreset_60x60.png", previousButton, pick (1), true });
     draw ({ "RightPreset_60x60.png", nextButton, 0, true });
-    draw ({ "AG_Button.png", autoGainButton, 1 });
-    draw ({ "small_Button.png", driveSwitch, 1 });
+    draw ({ "AG_Button.png", autoGainButton, pick (1) });
+    draw ({ "small_Button.png", driveSwitch, pick (1) });
     draw ({ "small_Button.png", lofiSwitch, 0 });
-    draw ({ "main_power_switch_133x63.png", powerSwitch, 1 });
-    draw ({ "A_scrn.png", typeScreen, 0 });
+    draw ({ "main_power_switch_133x63.png", powerSwitch, pick (1) });
+
+    if (inUse)
+        draw ({ "A_scrn.png", typeScreen, 0 });
 
     for (int i = 0; i < 8; ++i)
-        draw ({ String::charToString ((juce_wchar) ('A' + i)) + "_button.png", typeButton (i), i == 0 ? 1 : 0 });
+        draw ({ String::charToString ((juce_wchar) ('A' + i)) + "_button.png", typeButton (i), inUse && i == 0 ? 1 : 0 });
 
     return result;
 }
@@ -137,8 +142,9 @@ void writePreviewSheets (const std::map<String, RenderedArt>& art, const Font& l
     folder.createDirectory();
     writePng (contactSheet (art, labelFont), folder.getChildFile ("contact_sheet.png"));
 
-    const auto full = composite (art, labelFont);
+    const auto full = composite (art, labelFont, true);
     writePng (full, folder.getChildFile ("composite_1x.png"));
+    writePng (composite (art, labelFont, false), folder.getChildFile ("composite_at_rest_1x.png"));
 
     // Close-ups at twice the design size, to judge edges and shading.
     const std::pair<const char*, Rectangle<int>> closeUps[] {
