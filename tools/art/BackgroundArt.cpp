@@ -160,9 +160,9 @@ void paintScreenWindow (Graphics& g, const DisplayFont& font)
     Draw::printedText (g, font.withHeight (16.0f, 0.25f), "SELECT A TYPE", screen.reduced (20.0f, 14.0f).withHeight (20.0f),
                        Justification::left, Colour (0xffffb547).withAlpha (0.35f));
 
-    const auto bar = barMeter;
+    ScreenArt::paintGlassReflection (g, typeScreen);
     g.setColour (Colour (0xffffb547).withAlpha (0.3f));
-    g.drawRect (bar.expanded (2), 1);
+    g.drawRect (barMeter.expanded (2), 1);
     Draw::innerShadow (g, Shapes::roundedBox (screen, 4.0f), 4.0f, 0.9f);
 }
 

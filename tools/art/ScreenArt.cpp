@@ -182,6 +182,14 @@ void ScreenArt::paintGlass (Graphics& g, Rectangle<int> area)
         g.fillRect (area.getX(), y, area.getWidth(), 1);
 }
 
+void ScreenArt::paintGlassReflection (Graphics& g, Rectangle<int> area)
+{
+    const auto a = area.toFloat();
+    g.setGradientFill (ColourGradient (Colours::white.withAlpha (0.07f), a.getTopLeft(),
+                                       Colours::white.withAlpha (0.0f), a.getTopLeft().translated (180.0f, 150.0f), false));
+    g.fillRect (a);
+}
+
 Image ScreenArt::typeScreen (const DisplayFont& font, int typeIndex)
 {
     const auto& character = characters()[(size_t) typeIndex];
@@ -224,10 +232,7 @@ Image ScreenArt::typeScreen (const DisplayFont& font, int typeIndex)
                   { mapping.box.getX() - 14.0f, mapping.box.getBottom() + 9.0f, mapping.box.getWidth() + 28.0f, 16.0f },
                   Justification::centred, 0.6f);
 
-    // A faint reflection of the glass over everything but the bar.
-    g.setGradientFill (ColourGradient (Colours::white.withAlpha (0.07f), 0.0f, 0.0f,
-                                       Colours::white.withAlpha (0.0f), 180.0f, 150.0f, false));
-    g.fillRect (bounds);
+    paintGlassReflection (g, bounds);
 
     g.setColour (phosphor.withAlpha (0.35f));
     g.drawRect (bar.expanded (2), 1);

@@ -13,4 +13,7 @@ namespace ScreenArt
     /** The amber-on-black glass the screens are drawn on; the background shows it when no type is
         selected, so both must match. */
     void paintGlass (juce::Graphics& g, juce::Rectangle<int> area);
+
+    /** The faint light the glass catches from the upper left, laid over whatever it shows. */
+    void paintGlassReflection (juce::Graphics& g, juce::Rectangle<int> area);
 }
