@@ -9,7 +9,7 @@ namespace
 enum class PlotKind
 {
     transfer,        // output against input, both -1 to 1
-    levelCurve,      // output level against input level in dB, -48 to 0
+    levelCurve,      // output level against input level in dB, -30 to 0
     frequency,       // level in dB (-12 to +6) against frequency, 20 Hz to 20 kHz
     gainOverTime     // gain reduction in dB (0 to -12) against time
 };
@@ -40,36 +40,54 @@ float softKneeCompressor (float inDb, float threshold, float ratio, float knee)
     return inDb + (1.0f / ratio - 1.0f) * k * k / (2.0f * knee);
 }
 
-/** The eight characters, A to H: the names the trained models go by, and a sketch of what each does. */
+float hardKneeCompressor (float inDb, float threshold, float ratio)
+{
+    return inDb < threshold ? inDb : threshold + (inDb - threshold) / ratio;
+}
+
+/** The eight characters, A to H, under the names of the model card (assets/models/MODELS.md), each
+    with a sketch of what its circuit does. */
 const std::vector<Character>& characters()
 {
     static const std::vector<Character> table {
         { "CLEAN TRIODE", "Gentle, asymmetric warmth\nfrom a lightly driven triode", PlotKind::transfer, "IN  >  OUT",
-          [] (float x) { return (std::tanh (1.4f * x + 0.35f * x * x) - 0.0f) / std::tanh (1.75f); } },
-        { "DRIVEN TUBE", "Strong, thick saturation\nwith rounded peaks", PlotKind::transfer, "IN  >  OUT",
-          [] (float x) { return std::tanh (4.0f * x) / std::tanh (4.0f); } },
-        { "TAPE", "Soft saturation and a\ngentle high-end roll-off", PlotKind::frequency, "20 Hz  -  20 kHz",
-          [] (float f) { return -10.0f * std::log10 (1.0f + std::pow (f / 9000.0f, 3.0f)) + 1.2f * std::exp (-std::pow (std::log (f / 70.0f), 2.0f)); },
+          [] (float x) { return std::tanh (1.4f * x + 0.35f * x * x) / std::tanh (1.75f); } },
+        { "DRIVEN TUBE", "A hot preamp stage: strong,\nthick, asymmetric saturation", PlotKind::transfer, "IN  >  OUT",
+          [] (float x) { return std::tanh (4.0f * x + 1.2f * x * x) / std::tanh (5.2f); } },
+        { "TAPE", "Saturated highs, a gentle\nroll-off and a low head bump", PlotKind::frequency, "20 Hz  -  20 kHz",
+          [] (float f) { return -10.0f * std::log10 (1.0f + std::pow (f / 9000.0f, 3.0f)) + 2.0f * std::exp (-std::pow (std::log (f / 70.0f), 2.0f)); },
           [] (float x) { return std::tanh (2.2f * x) / std::tanh (2.2f); } },
-        { "OPTO COMP", "Slow, smooth gain\nreduction and release", PlotKind::gainOverTime, "GAIN REDUCTION",
+        { "OPTICAL COMPRESSOR", "Smooth gain reduction that\nfollows the light cell slowly", PlotKind::gainOverTime, "GAIN REDUCTION",
           [] (float t)
           {
               const auto attack = t < 0.15f ? 0.0f : 1.0f - std::exp (-(jmin (t, 0.55f) - 0.15f) / 0.08f);
               const auto release = t < 0.55f ? 1.0f : 0.55f * std::exp (-(t - 0.55f) / 0.06f) + 0.45f * std::exp (-(t - 0.55f) / 0.3f);
               return -9.0f * attack * release;
           } },
-        { "FET LIMITER", "Fast, hard-knee limiting\nthat holds the peaks", PlotKind::levelCurve, "IN dB  >  OUT dB",
-          [] (float in) { return in < -14.0f ? in : -14.0f + (in + 14.0f) / 20.0f; } },
+        { "FET LIMITER", "Fast, hard-knee limiting\nwith odd harmonics", PlotKind::levelCurve, "IN dB  >  OUT dB",
+          [] (float in) { return hardKneeCompressor (in, -9.0f, 4.0f); } },
         { "TRANSFORMER", "Low-end weight and\niron saturation", PlotKind::frequency, "20 Hz  -  20 kHz",
           [] (float f) { return 3.5f * std::exp (-std::pow (std::log (f / 60.0f) / 0.8f, 2.0f)) - 6.0f * std::log10 (1.0f + std::pow (f / 18000.0f, 2.0f)) - 2.0f * std::log10 (1.0f + std::pow (22.0f / f, 4.0f)); },
           [] (float x) { return std::tanh (1.6f * x + 0.2f * x * x * x) / std::tanh (1.8f); } },
-        { "DIODE CLIP", "Hard clipping with a\nbright, edgy bite", PlotKind::transfer, "IN  >  OUT",
-          [] (float x) { return jlimit (-0.72f, 0.72f, 1.7f * x) + 0.05f * std::tanh (3.0f * x); } },
-        { "BUS COMP", "Gentle glue compression\nwith a soft knee", PlotKind::levelCurve, "IN dB  >  OUT dB",
-          [] (float in) { return softKneeCompressor (in, -22.0f, 4.0f, 10.0f); } },
+        { "DIODE CLIPPER", "Hard, asymmetric clipping\nwith a bright, edgy bite", PlotKind::transfer, "IN  >  OUT",
+          [] (float x) { return jlimit (-0.82f, 0.5f, 1.8f * x) + 0.04f * std::tanh (3.0f * x); } },
+        { "BUS COMPRESSOR", "Gentle glue compression\nwith a soft knee", PlotKind::levelCurve, "IN dB  >  OUT dB",
+          [] (float in) { return softKneeCompressor (in, -20.0f, 2.5f, 8.0f); } },
     };
 
     return table;
+}
+
+/** The largest height, up to `preferred`, at which `text` fits in `width`: long names get smaller
+    type instead of being squeezed. */
+Font fittedFont (const DisplayFont& font, const String& text, float preferred, float width)
+{
+    auto height = preferred;
+
+    while (height > 12.0f && font.withHeight (height, 0.04f).getStringWidthFloat (text) > width)
+        height -= 0.5f;
+
+    return font.withHeight (height, 0.04f);
 }
 
 /** Maps the plot's own units into the graph box. */
@@ -93,7 +111,7 @@ PlotMapping mappingFor (PlotKind kind, Rectangle<float> box)
     switch (kind)
     {
         case PlotKind::transfer: return { box, { -1.0f, 1.0f }, { -1.0f, 1.0f } };
-        case PlotKind::levelCurve: return { box, { -48.0f, 0.0f }, { -48.0f, 0.0f } };
+        case PlotKind::levelCurve: return { box, { -30.0f, 0.0f }, { -30.0f, 0.0f } };
         case PlotKind::frequency: return { box, { 20.0f, 20000.0f }, { -12.0f, 6.0f }, true };
         case PlotKind::gainOverTime: return { box, { 0.0f, 1.0f }, { -12.0f, 1.0f } };
     }
@@ -203,11 +221,12 @@ Image ScreenArt::typeScreen (const DisplayFont& font, int typeIndex)
     const auto letter = String::charToString ((juce_wchar) ('A' + typeIndex));
     phosphorText (g, font.withHeight (16.0f, 0.25f), "TYPE " + letter, { 20.0f, 12.0f, 200.0f, 20.0f }, Justification::left, 0.7f);
 
-    g.setFont (font.withHeight (29.0f, 0.04f));
+    const Rectangle<float> nameArea (20.0f, 33.0f, 246.0f, 36.0f);
+    g.setFont (fittedFont (font, character.name, 29.0f, nameArea.getWidth()));
     g.setColour (phosphor.withAlpha (0.2f));
-    g.drawFittedText (character.name, Rectangle<int> (20, 33, 236, 36).translated (0, 1), Justification::left, 1, 0.8f);
+    g.drawText (character.name, nameArea.translated (0.0f, 1.0f), Justification::left, false);
     g.setColour (Colour (0xffffd38c));
-    g.drawFittedText (character.name, Rectangle<int> (20, 33, 236, 36), Justification::left, 1, 0.8f);
+    g.drawText (character.name, nameArea, Justification::left, false);
 
     g.setFont (font.withHeight (17.0f, 0.0f));
     g.setColour (phosphor.withAlpha (0.88f));
