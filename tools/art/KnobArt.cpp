@@ -65,14 +65,13 @@ void paintCap (Graphics& g, Point<float> c, float r, const CapColours& colours)
     Draw::glow (g, c + Light::towardsLight * faceRadius * 0.45f, faceRadius * 0.55f, Colours::white.withAlpha (0.22f));
 }
 
-void paintPointer (Graphics& g, Point<float> c, float inner, float outer, float width, float angle)
+void paintPointer (Graphics& g, Point<float> c, float inner, float outer, float thickness, float angle)
 {
-    const Line<float> pointer (onCircle (c, inner, angle), onCircle (c, outer, angle));
     Path line;
-    line.addLineSegment (pointer, width);
-    PathStrokeType round (width, PathStrokeType::curved, PathStrokeType::rounded);
+    line.startNewSubPath (onCircle (c, inner, angle));
+    line.lineTo (onCircle (c, outer, angle));
     Path stroked;
-    round.createStrokedPath (stroked, line);
+    PathStrokeType (thickness, PathStrokeType::curved, PathStrokeType::rounded).createStrokedPath (stroked, line);
 
     g.setColour (Colours::black.withAlpha (0.45f));
     g.fillPath (stroked, AffineTransform::translation (Light::shadowOffset (1.2f).toFloat()));
@@ -86,7 +85,7 @@ void paintCappedKnob (Graphics& g, const KnobGeometry& geometry, const CapColour
     const auto r = geometry.radius;
     paintKnurledSkirt (g, c, r, angle);
     paintCap (g, c, r * 0.72f, colours);
-    paintPointer (g, c, r * 0.22f, r * 0.66f, r * 0.075f, angle);
+    paintPointer (g, c, r * 0.22f, r * 0.66f, r * 0.15f, angle);
 
     g.setColour (Colour (0xfff6f0df));
     g.drawLine (Line<float> (onCircle (c, r * 0.8f, angle), onCircle (c, r * 0.97f, angle)), r * 0.05f);
@@ -175,7 +174,7 @@ void paintRingKnob (Graphics& g, float arcFrom, float arcTo, bool drawArc, float
     g.setGradientFill (Light::across (cap.getBounds(), Colour (0xff3a362f), Colour (0xff2b2823)));
     g.fillPath (Shapes::circle (c, capRadius * 0.82f));
     Draw::bevelEdge (g, Shapes::circle (c, capRadius - 0.5f), 1.0f, 0.35f, true);
-    paintPointer (g, c, capRadius * 0.2f, capRadius * 0.78f, 2.6f, pointerAngle);
+    paintPointer (g, c, capRadius * 0.2f, capRadius * 0.78f, 5.0f, pointerAngle);
 }
 } // namespace
 
