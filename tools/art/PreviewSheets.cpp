@@ -24,7 +24,8 @@ Image contactSheet (const std::map<String, RenderedArt>& art, const Font& labelF
 
     for (const auto& [name, strip] : art)
     {
-        if (strip.image.getWidth() >= 900)
+        // The background has the composites to itself.
+        if (strip.image.getWidth() >= DesignLayout::design.getWidth())
             continue;
 
         const auto shown = jmin (maxShown, strip.numFrames);
