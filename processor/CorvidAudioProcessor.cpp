@@ -64,6 +64,17 @@ float channelLevel (const juce::AudioBuffer<float>& buffer, int channel) noexcep
     return buffer.getRMSLevel (channel, 0, buffer.getNumSamples());
 }
 
+/** A damaged state may hold NaN for a parameter, which the parameters do not clamp and which would reach the
+    audio chain; without a value the parameter takes its default instead. */
+void dropNonFiniteParameterValues (juce::ValueTree& state)
+{
+    static const juce::Identifier value { "value" };
+
+    for (auto child : state)
+        if (child.hasType ("PARAM") && ! std::isfinite ((double) child.getProperty (value)))
+            child.removeProperty (value, nullptr);
+}
+
 void replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
@@ -836,6 +847,7 @@ void CorvidAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (! tree.hasType (stateType))
         return;
 
+    dropNonFiniteParameterValues (tree);
     valueTreeState->replaceState (tree);
 }
 

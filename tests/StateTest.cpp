@@ -157,3 +157,65 @@ TEST (State, RestoreRacingASaveOnAnotherThreadIsConsistent)
     }
     restorer.join();
 }
+
+TEST (State, DamagedBytesNeverBreakTheProcessor)
+{
+    auto sourceOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    const auto valid = stateOf (*sourceOwner);
+    auto processorOwner = std::make_unique<CorvidAudioProcessor>();
+    auto& processor = *processorOwner;
+
+    const auto checkStillWhole = [&] (const char* what, size_t at)
+    {
+        const auto tree = processor.valueTreeState->copyState();
+        ASSERT_TRUE (tree.hasType ("CARVELLE")) << what << " " << at;
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto value = parameter->getValue();
+            ASSERT_TRUE (value >= 0.0f && value <= 1.0f) << what << " " << at;
+        }
+    };
+
+    // Cut short anywhere: a partial tree of our type may still replace the state, nothing else happens.
+    for (size_t length = 0; length < valid.getSize(); length += 7)
+    {
+        processor.setStateInformation (valid.getData(), (int) length);
+        checkStillWhole ("cut at", length);
+    }
+
+    // Single bytes overwritten.
+    juce::Random random (1234);
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        auto damaged = valid;
+        const auto at = (size_t) random.nextInt ((int) damaged.getSize());
+        damaged[at] = (char) random.nextInt (256);
+        processor.setStateInformation (damaged.getData(), (int) damaged.getSize());
+        checkStillWhole ("byte changed at", at);
+    }
+}
+
+// A NaN in a saved value used to pass straight into the parameter and from there into the audio chain.
+TEST (State, NonFiniteValuesInAStateNeverReachTheParameters)
+{
+    for (auto bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1.0e300 })
+    {
+        juce::ValueTree state ("CARVELLE");
+        state.appendChild (paramChild ("driveKnob", bad), nullptr);
+        state.appendChild (paramChild ("LFFreqKnob", bad), nullptr);
+
+        auto processorOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+        auto& processor = *processorOwner;
+        restore (processor, bytesOf (state));
+
+        for (const auto* id : { "driveKnob", "LFFreqKnob" })
+        {
+            const auto value = rawValue (processor, id);
+            auto* parameter = processor.valueTreeState->getParameter (id);
+            EXPECT_TRUE (std::isfinite (value)) << id << " from " << bad;
+            EXPECT_GE (value, parameter->convertFrom0to1 (0.0f)) << id;
+            EXPECT_LE (value, parameter->convertFrom0to1 (1.0f)) << id;
+        }
+        EXPECT_FLOAT_EQ (rawValue (processor, "driveKnob"), 0.05f) << bad; // the default, or the clamped range start
+    }
+}
