@@ -174,3 +174,18 @@ TEST (ProcessorInputStage, HostileBlocksStillGiveFiniteOutput)
     EXPECT_TRUE (allFinite (wide));
     EXPECT_EQ (wide.samples[2], std::vector<float> (128, 0.25f));
 }
+
+TEST (ProcessorInputStage, OddBlockSizesGiveFiniteContinuousOutput)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, "smButton", 1.0f);
+    setParameter (*processor, "sm2Button", 1.0f);
+    processor->prepareToPlay (44100.0, 512);
+
+    int phase = 0;
+    for (int blockSize : { 1, 37, 511, 512, 513, 2049, 3 })
+    {
+        HostAudio audio (2, blockSize);
+        EXPECT_TRUE (processSineBlocks (*processor, audio, 8, 0.7f, 440.0, 44100.0, phase)) << blockSize;
+    }
+}
