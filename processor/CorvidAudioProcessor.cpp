@@ -154,25 +154,77 @@ void CorvidAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     if (samplesPerBlock < 1 || ! (sampleRate > 0.0))
         return;
 
-    const auto numChannels = (juce::uint32) getTotalNumOutputChannels();
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) samplesPerBlock, numChannels };
+    const auto numChannels = getTotalNumOutputChannels();
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) samplesPerBlock, (juce::uint32) numChannels };
 
-    highPass10Hz = highPassCoefficients (sampleRate, 10.0f);
-    highPass5Hz = highPassCoefficients (sampleRate, 5.0f);
-    *highPassFilter.state = *juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, 10.0f);
-    // At host rates below 40 kHz, 20 kHz lies beyond Nyquist and the low-pass would be unstable: keep it under.
-    const auto lowPassCorner = juce::jmin (20000.0f, 0.49f * (float) sampleRate);
-    *lowPassFilter.state = *juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, lowPassCorner);
-    highPassFilter.prepare (spec);
-    lowPassFilter.prepare (spec);
+    prepareOutputFilters (spec);
 
     barMeterSmoother.reset ((int) std::floor (0.0001 * sampleRate));
     barMeterSmoother.setTargetValue (1.0f);
     barMeterTarget = 1.0f;
 
-    fadeBuffer.setSize ((int) numChannels, samplesPerBlock);
+    fadeBuffer.setSize (numChannels, samplesPerBlock);
     fadeBuffer.clear();
 
+    prepareLofi (sampleRate);
+
+    for (auto& shaper : waveShaperFunctions)
+        shaper.functionToUse = DspFunctions::softClip;
+
+    glideBarMeterToRest();
+    barMeterTarget = 1.0f;
+
+    oversamplingOrder = sampleRate <= 48000.0 ? 1 : 0;
+    chooseModelPairAtPreparation();
+    prepareOversamplers (samplesPerBlock);
+
+    for (auto* band : { &lowShelfFilter, &highShelfFilter, &midPeakFilter })
+        band->prepare (spec);
+
+    for (auto& history : levelHistories)
+        history.prepare ((float) sampleRate, (float) samplesPerBlock);
+
+    prepareGains (spec);
+    dryBuffer.setSize (numChannels, samplesPerBlock, false, false, true);
+
+    for (auto* slot : currentModels)
+        if (slot != nullptr)
+            slot->reset();
+
+    setLatencySamples (oversamplingOrder == 1 ? (int) wetOversampler->getLatencyInSamples() : 0);
+
+    resetEqualiser ((int) std::floor (0.5 * sampleRate));
+    for (auto& filter : lofiLowPassFilters)
+        filter.reset();
+
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = samplesPerBlock;
+    preparedChannels = numChannels;
+    isPrepared = true;
+
+    runSilentPreRoll (samplesPerBlock);
+    crossfadeCountdown.exchange (fadeInBlocksAfterPreparation);
+}
+
+/** The 10 Hz high-pass and 20 kHz low-pass after the model stage, one filter per channel on shared coefficients;
+    also the 5 Hz and 10 Hz high-pass sets that a model swap switches between without allocating. */
+void CorvidAudioProcessor::prepareOutputFilters (const juce::dsp::ProcessSpec& spec)
+{
+    highPass10Hz = highPassCoefficients (spec.sampleRate, 10.0f);
+    highPass5Hz = highPassCoefficients (spec.sampleRate, 5.0f);
+    *highPassFilter.state = *juce::dsp::IIR::Coefficients<float>::makeHighPass (spec.sampleRate, 10.0f);
+
+    // At host rates below 40 kHz, 20 kHz lies beyond Nyquist and the low-pass would be unstable: keep it under.
+    const auto lowPassCorner = juce::jmin (20000.0f, 0.49f * (float) spec.sampleRate);
+    *lowPassFilter.state = *juce::dsp::IIR::Coefficients<float>::makeLowPass (spec.sampleRate, lowPassCorner);
+
+    highPassFilter.prepare (spec);
+    lowPassFilter.prepare (spec);
+}
+
+/** The hold keeps its pattern; only the rate it counts against changes. */
+void CorvidAudioProcessor::prepareLofi (double sampleRate)
+{
     for (auto& reducer : lofiReducers)
     {
         reducer.sampleRate = sampleRate;
@@ -184,51 +236,21 @@ void CorvidAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         filter.reset();
         filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderLowPass (sampleRate, 20000.0f);
     }
+}
 
-    for (auto& shaper : waveShaperFunctions)
-        shaper.functionToUse = DspFunctions::softClip;
+std::array<juce::LinearSmoothedValue<float>*, 5> CorvidAudioProcessor::equaliserSmoothers() noexcept
+{
+    return { &lowShelfGainSmoother, &midGainSmoother, &highShelfGainSmoother, &lowShelfFreqSmoother, &highShelfFreqSmoother };
+}
 
-    barMeterSmoother.setTargetValue (1.0f);
-    barMeterValue.exchange (barMeterSmoother.getNextValue());
-    barMeterTarget = 1.0f;
-
-    oversamplingOrder = sampleRate <= 48000.0 ? 1 : 0;
-    chooseModelPairAtPreparation();
-    prepareOversamplers (samplesPerBlock);
-
-    lowShelfFilter.prepare (spec);
-    highShelfFilter.prepare (spec);
-    midPeakFilter.prepare (spec);
-
-    for (auto& history : levelHistories)
-        history.prepare ((float) sampleRate, (float) samplesPerBlock);
-
-    prepareGains (spec);
-
-    dryBuffer.setSize ((int) numChannels, samplesPerBlock, false, false, true);
-
-    for (auto* slot : currentModels)
-        if (slot != nullptr)
-            slot->reset();
-
-    setLatencySamples (oversamplingOrder == 1 ? (int) wetOversampler->getLatencyInSamples() : 0);
-
-    const auto equaliserRamp = (int) std::floor (0.5 * sampleRate);
-    for (auto* smoother : { &lowShelfGainSmoother, &midGainSmoother, &highShelfGainSmoother, &lowShelfFreqSmoother, &highShelfFreqSmoother })
-        smoother->reset (equaliserRamp);
+/** Clears the bands and lets every smoother start its next ramp, of the given length, from where it is. */
+void CorvidAudioProcessor::resetEqualiser (int rampSteps)
+{
+    for (auto* smoother : equaliserSmoothers())
+        smoother->reset (rampSteps);
 
     for (auto* band : { &lowShelfFilter, &highShelfFilter, &midPeakFilter })
         band->reset();
-    for (auto& filter : lofiLowPassFilters)
-        filter.reset();
-
-    preparedSampleRate = sampleRate;
-    preparedBlockSize = samplesPerBlock;
-    preparedChannels = (int) numChannels;
-    isPrepared = true;
-
-    runSilentPreRoll (samplesPerBlock);
-    crossfadeCountdown.exchange (fadeInBlocksAfterPreparation);
 }
 
 void CorvidAudioProcessor::chooseModelPairAtPreparation()
@@ -295,14 +317,10 @@ void CorvidAudioProcessor::runSilentPreRoll (int samplesPerBlock)
 
 void CorvidAudioProcessor::releaseResources()
 {
-    for (auto* band : { &lowShelfFilter, &highShelfFilter, &midPeakFilter })
-        band->reset();
-
-    for (auto* smoother : { &lowShelfGainSmoother, &midGainSmoother, &highShelfGainSmoother, &lowShelfFreqSmoother, &highShelfFreqSmoother })
-    {
-        smoother->reset (1);
+    // One-step ramps toward unity: after the next preparation the bands glide from there to their settings.
+    resetEqualiser (1);
+    for (auto* smoother : equaliserSmoothers())
         smoother->setTargetValue (1.0f);
-    }
 
     highPassFilter.reset();
     lowPassFilter.reset();

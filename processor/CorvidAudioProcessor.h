@@ -154,6 +154,10 @@ private:
     void cacheRawParameters();
 
     // Preparation
+    void prepareOutputFilters (const juce::dsp::ProcessSpec& spec);
+    void prepareLofi (double sampleRate);
+    void resetEqualiser (int rampSteps);
+    std::array<juce::LinearSmoothedValue<float>*, 5> equaliserSmoothers() noexcept;
     void prepareOversamplers (int samplesPerBlock);
     void prepareGains (const juce::dsp::ProcessSpec& spec);
     void chooseModelPairAtPreparation();
