@@ -53,7 +53,10 @@ RECIPE = """\
   bands come from another seed.
 - Batches of 32 segments: a warm-up outside the loss, then 4 x 2048-sample chunks with an
   Adam step after each (truncated back-propagation). Loss: ESR per segment, averaged, with
-  the target's mean square floored at -80 dBFS so that segments of silence do not dominate.
+  the target's mean square floored at -60 dB RMS. With a floor at -80 dB, segments of
+  silence before an onset (ESR 40 % each from an output offset of -84 dB that export folds
+  away anyway) and -70 dB tails dominated the loss: training loss sat ten times above the
+  held-out score and swung from batch to batch.
 - Adam at 3e-3 (variants fine-tune from their type at 1e-3), halved after three held-out
   evaluations (one a minute) without progress; the best held-out weights are kept.
 - D, E and H: a 4096-sample warm-up instead of 1000 (their detectors need tens of ms to

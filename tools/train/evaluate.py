@@ -9,8 +9,11 @@ the harmonics of a 1 kHz sine at -12 and 0 dBFS and the 1 kHz level curve,
 each for the network and its target. The band clips follow a silent pre-roll,
 as in the plug-in; the sines are read over their settled second half.
 """
+import single_thread  # noqa: F401  (must come before numpy and torch)
+
 import argparse
 import json
+from multiprocessing import Pool
 
 import numpy as np
 import torch
@@ -93,12 +96,15 @@ def measure(name):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("names", nargs="*")
+    parser.add_argument("--jobs", type=int, default=4, help="processes at once")
     args = parser.parse_args()
     names = args.names or [name for name in MODELS if (MODELS_DIR / f"{name}.json").exists()]
     metrics = json.loads(METRICS.read_text()) if METRICS.exists() else {}
-    for name in names:
-        metrics[name] = measure(name)
-        print(name, " ".join(f"{e:.4f}" for e in metrics[name]["bands"]), flush=True)
+    torch.set_num_threads(1)
+    with Pool(args.jobs) as pool:
+        for name, entry in zip(names, pool.map(measure, names)):
+            metrics[name] = entry
+            print(name, " ".join(f"{e:.4f}" for e in entry["bands"]), flush=True)
     METRICS.parent.mkdir(exist_ok=True)
     METRICS.write_text(json.dumps({name: metrics[name] for name in MODELS if name in metrics}, indent=1) + "\n")
 

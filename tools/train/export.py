@@ -8,8 +8,11 @@ PyTorch-named weights, every number the shortest decimal that reads back as the
 double equal to the float32 weight. Before writing, the network's own output on
 silence is measured and taken out of "lin.bias", so silence in gives silence out.
 """
+import single_thread  # noqa: F401  (must come before numpy and torch)
+
 import argparse
 import json
+from multiprocessing import Pool
 from pathlib import Path
 
 import numpy as np
@@ -125,6 +128,7 @@ def probe_text(weights):
 
 
 def export(name):
+    """Writes the model's text (and a type's probe); returns the name."""
     spec = MODELS[name]
     weights = without_silence_offset(load_checkpoint(name)["weights"], spec.fs)
     MODELS_DIR.mkdir(parents=True, exist_ok=True)
@@ -132,16 +136,19 @@ def export(name):
     if spec.is_type:
         PROBES_DIR.mkdir(exist_ok=True)
         (PROBES_DIR / f"{name[0]}_probe.json").write_text(probe_text(weights))
+    return name
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("names", nargs="*", help="models to export (default: every model with a checkpoint)")
+    parser.add_argument("--jobs", type=int, default=4, help="processes at once")
     args = parser.parse_args()
     names = args.names or [name for name in MODELS if load_checkpoint(name) is not None]
-    for name in names:
-        export(name)
-        print(f"exported {name}", flush=True)
+    torch.set_num_threads(1)
+    with Pool(args.jobs) as pool:
+        for name in pool.imap(export, names):
+            print(f"exported {name}", flush=True)
 
 
 if __name__ == "__main__":

@@ -9,11 +9,7 @@ error-to-signal ratio (ESR) per segment, averaged, so quiet and loud material
 count alike. Every minute the held-out bands are measured; the best weights are
 checkpointed and the learning rate halves when the score stops improving.
 """
-import os
-
-# One single-threaded process per core trains fastest; must be set before numpy and torch load.
-os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
-os.environ.setdefault("OMP_NUM_THREADS", "1")
+import single_thread  # noqa: F401  (must come before numpy and torch)
 
 import argparse
 import ctypes
@@ -39,6 +35,9 @@ PATIENCE = 3
 FIRST_RATE = 3e-3
 FINE_TUNE_RATE = 1e-3
 LOWEST_RATE = 1e-5
+# Gradient norms run 0.5 to 1.5 on a settled network; clipping well above that only cuts the rare
+# spike of a batch that hits a sharp transient, which otherwise throws a good network back.
+GRADIENT_CLIP = 5.0
 SCORED_FROM_DB = -40
 
 
@@ -136,6 +135,7 @@ def train_batch(model, optimiser, x, target, warm_up):
         loss = esr(y, target[chunk])
         optimiser.zero_grad()
         loss.backward()
+        torch.nn.utils.clip_grad_norm_(model.parameters(), GRADIENT_CLIP)
         optimiser.step()
         state = (state[0].detach(), state[1].detach())
         losses.append(loss.item())
@@ -150,12 +150,19 @@ def save_checkpoint(name, weights, run):
 
 
 class BestSoFar:
-    """Keeps the weights with the lowest held-out score and counts evaluations without progress."""
+    """Keeps the weights with the lowest held-out score, and tells a plateau from noise.
+
+    One held-out score swings by a third from minute to minute, so a single lucky minute used to
+    count as the best for the rest of the run and the rate halved away to nothing. The plateau
+    test therefore follows a running average of the scores; the weights kept are still those of
+    the best single measurement.
+    """
 
     def __init__(self, model, run, bands, band_targets, fs):
         self.model, self.run, self.fs = model, run, fs
         self.bands, self.band_targets = bands, band_targets
         self.weights = model.torch_state_dict()
+        self.smoothed = self.lowest_smoothed = float("inf")
         self.stale = 0
 
     def evaluate(self):
@@ -164,6 +171,9 @@ class BestSoFar:
         if current < self.run["score"]:
             self.weights = self.model.torch_state_dict()
             self.run.update(score=current, bands=errors.tolist())
+        self.smoothed = current if self.smoothed == float("inf") else 0.5 * (self.smoothed + current)
+        if self.smoothed < self.lowest_smoothed:
+            self.lowest_smoothed = self.smoothed
             self.stale = 0
         else:
             self.stale += 1
@@ -176,11 +186,12 @@ def halve_rate(optimiser, run):
         group["lr"] = run["rate"]
 
 
-def train(name, minutes, restart=False, log=print):
+def train(name, minutes, restart=False, rate=None, log=print):
     spec = MODELS[name]
     torch.set_num_threads(1)
     keep_freed_memory_mapped()
     model, run = build_model(spec, restart)
+    run["rate"] = rate or run["rate"]
     inputs, outputs, bands, band_targets = prepared_material(spec)
     optimiser = torch.optim.Adam(model.parameters(), lr=run["rate"])
     rng = np.random.default_rng(int(run["seconds"]) + 7)
@@ -216,10 +227,11 @@ def main():
     parser.add_argument("name", choices=sorted(MODELS))
     parser.add_argument("--minutes", type=float, help="training time for this run (default: the model's budget)")
     parser.add_argument("--restart", action="store_true", help="ignore this model's checkpoint")
+    parser.add_argument("--rate", type=float, help="learning rate to resume at, instead of the checkpoint's")
     args = parser.parse_args()
     spec = MODELS[args.name]
     minutes = args.minutes if args.minutes is not None else spec.minutes
-    run = train(args.name, minutes, args.restart, log=lambda s: print(s, flush=True))
+    run = train(args.name, minutes, args.restart, args.rate, log=lambda s: print(s, flush=True))
     print(f"{args.name} done: held-out score {run['score']:.5f} after {run['seconds'] / 60:.1f} min", flush=True)
 
 
