@@ -4,8 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -38,15 +40,51 @@ void BM_ReferenceDoubleStep (benchmark::State& state)
     countSteps (state);
 }
 
+/** A slot whose recurrent weights start the given number of bytes past a 64-byte boundary. The layers promise
+    only 32-byte alignment, so where the heap puts a slot decides whether the sixteen-wide kernel's 512-bit loads
+    straddle cache lines, which costs it about a third of its speed. */
+class PlacedSlot
+{
+public:
+    explicit PlacedSlot (size_t weightsOffset)
+    {
+        const auto boundary = (reinterpret_cast<std::uintptr_t> (storage.data()) + 63) & ~std::uintptr_t (63);
+        const auto shift = (weightsOffset + 64 - recurrentOffset (placeAt (boundary))) % 64;
+        slot->~LstmModelSlot();
+        placeAt (boundary + shift);
+    }
+
+    ~PlacedSlot() { slot->~LstmModelSlot(); }
+
+    PlacedSlot (const PlacedSlot&) = delete;
+    PlacedSlot& operator= (const PlacedSlot&) = delete;
+
+    LstmModelSlot* operator->() const noexcept { return slot; }
+
+private:
+    LstmModelSlot* placeAt (std::uintptr_t address)
+    {
+        return slot = new (reinterpret_cast<void*> (address)) LstmModelSlot();
+    }
+
+    static size_t recurrentOffset (const LstmModelSlot* placed)
+    {
+        return (size_t) (reinterpret_cast<std::uintptr_t> (&placed->singleInputModel.lstm.recurrent) % 64);
+    }
+
+    std::vector<char> storage = std::vector<char> (sizeof (LstmModelSlot) + 128);
+    LstmModelSlot* slot = nullptr;
+};
+
 void runProcessUnconditioned (benchmark::State& state, LstmKernel kernel)
 {
     if (! isLstmKernelSupported (kernel))
     {
-        state.SkipWithError ("this CPU lacks AVX2 or FMA");
+        state.SkipWithError ("this CPU lacks the kernel's instruction sets");
         return;
     }
 
-    auto slot = std::make_unique<LstmModelSlot>();
+    PlacedSlot slot ((size_t) state.range (0));
     const auto text = toModelText (makeRandomWeights (1, 1));
     slot->loadModelJson (text.data(), text.size());
     const auto signal = makeTestSignal (blockLength);
@@ -62,6 +100,7 @@ void runProcessUnconditioned (benchmark::State& state, LstmKernel kernel)
 
 void BM_ProcessUnconditionedFourWide (benchmark::State& state) { runProcessUnconditioned (state, LstmKernel::fourWide); }
 void BM_ProcessUnconditionedEightWide (benchmark::State& state) { runProcessUnconditioned (state, LstmKernel::eightWide); }
+void BM_ProcessUnconditionedSixteenWide (benchmark::State& state) { runProcessUnconditioned (state, LstmKernel::sixteenWide); }
 
 /** 58 texts of the shipped size under the names the bank asks for. */
 std::map<std::string, std::string> makeBankTexts()
@@ -124,7 +163,8 @@ void BM_ModelBankLoadEmbedded (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_ReferenceDoubleStep);
-BENCHMARK (BM_ProcessUnconditionedFourWide);
-BENCHMARK (BM_ProcessUnconditionedEightWide);
+BENCHMARK (BM_ProcessUnconditionedFourWide)->ArgName ("weights_offset")->Arg (0);
+BENCHMARK (BM_ProcessUnconditionedEightWide)->ArgName ("weights_offset")->Arg (0);
+BENCHMARK (BM_ProcessUnconditionedSixteenWide)->ArgName ("weights_offset")->Arg (0)->Arg (32);
 BENCHMARK (BM_ModelBankLoad)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ModelBankLoadEmbedded)->Unit (benchmark::kMillisecond);

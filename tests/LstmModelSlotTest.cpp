@@ -25,9 +25,10 @@ std::unique_ptr<LstmModelSlot> makeSlot (const TorchLstmWeights& weights)
 
 std::vector<LstmKernel> supportedKernels()
 {
-    std::vector<LstmKernel> kernels { LstmKernel::fourWide };
-    if (isLstmKernelSupported (LstmKernel::eightWide))
-        kernels.push_back (LstmKernel::eightWide);
+    std::vector<LstmKernel> kernels;
+    for (const auto kernel : allLstmKernels)
+        if (isLstmKernelSupported (kernel))
+            kernels.push_back (kernel);
     return kernels;
 }
 
@@ -107,7 +108,7 @@ TEST_P (LstmModelSlotAgainstReference, FollowsExactLstmWithinTolerance)
 
     for (const auto kernel : supportedKernels())
     {
-        SCOPED_TRACE (kernel == LstmKernel::eightWide ? "eight-wide kernel" : "four-wide kernel");
+        SCOPED_TRACE (getLstmKernelName (kernel));
         auto slot = makeSlot (weights);
         const auto comparison = compare (runInBlocks (*slot, signal, kernel), expected, signal);
 
@@ -116,20 +117,19 @@ TEST_P (LstmModelSlotAgainstReference, FollowsExactLstmWithinTolerance)
     }
 }
 
-TEST_P (LstmModelSlotAgainstReference, WideKernelFollowsFourWideKernel)
+TEST_P (LstmModelSlotAgainstReference, EveryKernelFollowsFourWideKernel)
 {
-    if (! isLstmKernelSupported (LstmKernel::eightWide))
-        GTEST_SKIP() << "this CPU lacks AVX2 or FMA";
-
     const auto weights = makeRandomWeights (GetParam(), 99);
     const auto signal = makeTestSignal (numReferenceSamples, 3);
     auto fourWideSlot = makeSlot (weights);
-    auto wideSlot = makeSlot (weights);
+    const auto fourWide = toDouble (runInBlocks (*fourWideSlot, signal, LstmKernel::fourWide));
 
-    const auto fourWide = runInBlocks (*fourWideSlot, signal, LstmKernel::fourWide);
-    const auto comparison = compare (runInBlocks (*wideSlot, signal, LstmKernel::eightWide), toDouble (fourWide), signal);
-
-    EXPECT_LT (comparison.largestDifference, 1.0e-5);
+    for (const auto kernel : supportedKernels())
+    {
+        SCOPED_TRACE (getLstmKernelName (kernel));
+        auto wideSlot = makeSlot (weights);
+        EXPECT_LT (compare (runInBlocks (*wideSlot, signal, kernel), fourWide, signal).largestDifference, 1.0e-5);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (UnconditionedAndConditioned, LstmModelSlotAgainstReference, ::testing::Values (1, 2),
