@@ -11,11 +11,21 @@ inline float softClip (float x) noexcept
     return x / std::sqrt (x * x + 1.0f);
 }
 
-/** The lo-fi stage's 24-bit quantiser: rounds toward zero to a multiple of 2^-24. */
+/** The lo-fi stage's 24-bit quantiser: rounds toward zero to a multiple of 2^-24, giving exactly
+    x - fmodf (x, 2^-24).
+
+    Scaling by a power of two and truncating is exact, and about ten times faster than fmodf, which was the
+    single most expensive call of a block with lo-fi on. From 0.5 up every float is already a multiple of 2^-24. */
 inline float quantiseToLofiStep (float x) noexcept
 {
-    constexpr float quantum = 5.9604645e-8f;
-    return x - std::fmod (x, quantum);
+    constexpr float quantum = 5.9604645e-8f; // 2^-24
+    constexpr float stepsPerUnit = 16777216.0f; // 2^24
+
+    if (std::abs (x) >= 0.5f)
+        return x;
+
+    const auto remainder = x - std::trunc (x * stepsPerUnit) * quantum;
+    return x - remainder;
 }
 
 /** Gain of a fade-out block of the type cross-fade (countdown 8 and 7): 0.25, then 0.0669873. */

@@ -91,6 +91,16 @@ TEST (ProcessorInputStage, QuantiserRoundsTowardZeroOn24Bits)
 
     const auto between = 0.3f + quantum * 0.25f;
     EXPECT_LE (std::abs (DspFunctions::quantiseToLofiStep (between) - between), quantum);
+
+    // Bit for bit what the library's remainder gives, over the whole range a signal can take.
+    juce::Random random (99);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const auto x = (random.nextFloat() * 2.0f - 1.0f) * std::pow (2.0f, (float) random.nextInt ({ -40, 3 }));
+        const auto expected = x - std::fmod (x, quantum);
+        const auto actual = DspFunctions::quantiseToLofiStep (x);
+        ASSERT_EQ (std::memcmp (&expected, &actual, sizeof (float)), 0) << x;
+    }
 }
 
 TEST (ProcessorInputStage, DriveSoftClipIsScaledByDust)
