@@ -33,15 +33,18 @@ using GateBlock = std::array<std::array<float, LstmSizes::unitsPerBlock>, LstmSi
     by gate, so that the inner loop over previous hidden outputs reads memory in one straight line and one load
     gives the same gate of eight neighbouring units. Every value starts at zero, which makes an unloaded layer
     output nothing at all.
+
+    The arrays sit on 64-byte boundaries: the widest kernel reads two gates of a block as one 512-bit vector,
+    and a load that straddles a cache line costs it almost half its speed.
 */
 template <int NumInputs>
 struct LstmLayer
 {
     static constexpr int numInputs = NumInputs;
 
-    alignas (32) std::array<std::array<GateBlock, NumInputs>, LstmSizes::numUnitBlocks> kernel {};
-    alignas (32) std::array<std::array<GateBlock, LstmSizes::numUnits>, LstmSizes::numUnitBlocks> recurrent {};
-    alignas (32) std::array<GateBlock, LstmSizes::numUnitBlocks> bias {};
+    alignas (64) std::array<std::array<GateBlock, NumInputs>, LstmSizes::numUnitBlocks> kernel {};
+    alignas (64) std::array<std::array<GateBlock, LstmSizes::numUnits>, LstmSizes::numUnitBlocks> recurrent {};
+    alignas (64) std::array<GateBlock, LstmSizes::numUnitBlocks> bias {};
 
     alignas (32) std::array<float, LstmSizes::numUnits> hidden {};
     alignas (32) std::array<float, LstmSizes::numUnits> cell {};
