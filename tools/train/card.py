@@ -11,9 +11,10 @@ from catalog import MODELS, R_SETS, LETTER_VARIANTS
 from evaluate import CURVE_LEVELS_DB, HARMONIC_LEVELS_DB, METRICS
 from export import MODELS_DIR, PROBE_PEAK_DB, PROBE_SECONDS
 from targets import TYPES
+from train import GOAL_BANDS_DB
 
 CARD = MODELS_DIR / "MODELS.md"
-GOAL_BANDS = [peak for peak in data.BAND_PEAKS_DB if -40 <= peak <= 6]
+GOAL_BANDS = [peak for peak in data.BAND_PEAKS_DB if GOAL_BANDS_DB[0] <= peak <= GOAL_BANDS_DB[1]]
 GOAL_ESR = 0.01
 
 CHARACTERS = {

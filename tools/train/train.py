@@ -38,7 +38,8 @@ LOWEST_RATE = 1e-5
 # Gradient norms run 0.5 to 1.5 on a settled network; clipping well above that only cuts the rare
 # spike of a batch that hits a sharp transient, which otherwise throws a good network back.
 GRADIENT_CLIP = 5.0
-SCORED_FROM_DB = -40
+# The level bands the quality goal covers (dBFS peak).
+GOAL_BANDS_DB = (-40, 6)
 
 
 def keep_freed_memory_mapped():
@@ -102,8 +103,9 @@ def band_esr(model, inputs, targets, fs):
 
 
 def score(band_errors):
-    """Mean ESR over the bands the quality goal covers and the louder ones."""
-    scored = [e for peak, e in zip(data.BAND_PEAKS_DB, band_errors) if peak >= SCORED_FROM_DB]
+    """Mean ESR over the bands the quality goal covers."""
+    low, high = GOAL_BANDS_DB
+    scored = [e for peak, e in zip(data.BAND_PEAKS_DB, band_errors) if low <= peak <= high]
     return float(np.mean(scored))
 
 
