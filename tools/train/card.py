@@ -58,15 +58,24 @@ RECIPE = """\
   silence before an onset (ESR 40 % each from an output offset of -84 dB that export folds
   away anyway) and -70 dB tails dominated the loss: training loss sat ten times above the
   held-out score and swung from batch to batch.
-- Adam at 3e-3 (variants fine-tune from their type at 1e-3), halved after three held-out
-  evaluations (one a minute) without progress; the best held-out weights are kept.
+- Adam at 3e-3 (variants fine-tune from their type at 1e-3; types were resumed at 1e-3 for
+  a second round), gradients clipped at norm 5 (settled norms run 0.5 to 1.5), the rate
+  halved when a running average of the held-out score (one evaluation a minute, bands -40
+  to +6 dBFS) has not improved for three evaluations; the weights of the best single
+  evaluation are kept. Halving on the raw score made D and E decay to 5e-5 within 20
+  minutes on the strength of one lucky minute.
 - D, E and H: a 4096-sample warm-up instead of 1000 (their detectors need tens of ms to
   settle from silence) and loud-weighted material. Their targets limit the gain reduction
   (10 to 12 dB, as an opto cell's resistance floor, a FET's on-resistance or a VCA's range
   do): the network's output is dense(h) + x with h bounded, so a gain far below 1 on a
-  +12 dBFS input must be built from saturating units; with unlimited reduction (18 dB at
-  +12 dBFS) the bus compressor's network settled on a compromise gain 7 dB off even for
-  quiet input after 8 minutes.
+  +12 dBFS input has to be built from saturating units. With unlimited reduction (18 dB at
+  +12 dBFS) and the -80 dB loss floor, the bus compressor's network still had a
+  small-signal gain 7 dB off after 9 minutes (held-out 12-19 % for D, E, H); with both
+  changes, which went in together, D, E and H reached 0.8, 1.1 and 1.5 % in 9 minutes
+  (different targets, so not a like-for-like comparison).
+- The loud bands remain the hard part. The +6 dBFS held-out clip is one loud hit out of
+  silence; for D nearly all of its error falls in the 100 ms around the onset, where the
+  network has to follow the light cell's attack from rest.
 - Tried and dropped: input weights spread over two decades at initialisation (to make
   level detection easier) made the first minutes far worse (held-out ESR 50-140 % after
   3 minutes against 5-20 %).

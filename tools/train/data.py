@@ -16,6 +16,14 @@ BAND_PEAKS_DB = (-60, -50, -40, -30, -20, -12, -6, 0, 6, 12)
 LOWEST_PEAK_DB = -60.0
 HIGHEST_PEAK_DB = 12.0
 
+# The networks run on host audio oversampled twice (or on 96 kHz host audio), whose content ends
+# near 20 kHz; material above that would spend the network's effort on sounds it never meets.
+AUDIO_BAND_HZ = 20000.0
+
+
+def top_frequency(fs):
+    return min(AUDIO_BAND_HZ, 0.45 * fs)
+
 
 def _envelope(rng, length, fs):
     attack = int(fs * rng.uniform(0.0005, 0.03))
@@ -34,7 +42,7 @@ def pluck(rng, length, fs):
     out = np.zeros(length)
     for k in range(1, 16):
         fk = f0 * k * np.sqrt(1.0 + 1e-4 * k * k)
-        if fk > 0.45 * fs:
+        if fk > top_frequency(fs):
             break
         out += np.sin(2 * np.pi * fk * t + rng.uniform(0, 2 * np.pi)) * np.exp(-t * k / decay) / k
     return out
@@ -50,7 +58,7 @@ def chord(rng, length, fs):
     for semitones in intervals:
         f = root * 2 ** (semitones / 12.0)
         for k in range(1, 6):
-            if f * k < 0.45 * fs:
+            if f * k < top_frequency(fs):
                 out += np.sin(2 * np.pi * f * k * t + rng.uniform(0, 2 * np.pi)) / k ** 1.5
     swell = np.minimum(1.0, t / rng.uniform(0.005, 0.2)) * np.exp(-t / rng.uniform(0.3, 3.0))
     return out * swell
@@ -66,7 +74,7 @@ def coloured_noise(rng, length, fs, low_hz, high_hz):
 
 def noise_burst(rng, length, fs):
     low = np.exp(rng.uniform(np.log(20.0), np.log(4000.0)))
-    high = min(0.45 * fs, low * np.exp(rng.uniform(np.log(2.0), np.log(200.0))))
+    high = min(top_frequency(fs), low * np.exp(rng.uniform(np.log(2.0), np.log(200.0))))
     return coloured_noise(rng, length, fs, low, high) * _envelope(rng, length, fs)
 
 
@@ -80,13 +88,15 @@ def drum_hit(rng, length, fs):
         return np.sin(phase) * np.exp(-t / rng.uniform(0.08, 0.4))
     if kind == 1:
         tone = np.sin(2 * np.pi * rng.uniform(150, 250) * t) * np.exp(-t / 0.05)
-        return 0.6 * tone + coloured_noise(rng, length, fs, 800, 0.45 * fs) * np.exp(-t / rng.uniform(0.05, 0.2))
-    return coloured_noise(rng, length, fs, 6000, 0.45 * fs) * np.exp(-t / rng.uniform(0.01, 0.08))
+        rattle = coloured_noise(rng, length, fs, 800, top_frequency(fs))
+        return 0.6 * tone + rattle * np.exp(-t / rng.uniform(0.05, 0.2))
+    return coloured_noise(rng, length, fs, 6000, top_frequency(fs)) * np.exp(-t / rng.uniform(0.01, 0.08))
 
 
 def sweep(rng, length, fs):
     """Exponential sine sweep across most of the audio band, in either direction."""
-    start, stop = np.exp(rng.uniform(np.log(20.0), np.log(200.0))), np.exp(rng.uniform(np.log(2000.0), np.log(0.4 * fs)))
+    start = np.exp(rng.uniform(np.log(20.0), np.log(200.0)))
+    stop = np.exp(rng.uniform(np.log(2000.0), np.log(top_frequency(fs))))
     if rng.random() < 0.5:
         start, stop = stop, start
     t = np.arange(length) / fs
@@ -101,7 +111,7 @@ def sustained_tone(rng, length, fs):
     f = np.exp(rng.uniform(np.log(30.0), np.log(3000.0)))
     t = np.arange(length) / fs
     out = np.sin(2 * np.pi * f * t)
-    if rng.random() < 0.5 and 3 * f < 0.45 * fs:
+    if rng.random() < 0.5 and 3 * f < top_frequency(fs):
         out += 0.3 * np.sin(2 * np.pi * 2 * f * t) + 0.2 * np.sin(2 * np.pi * 3 * f * t)
     return out * np.minimum(1.0, t / 0.002)
 
