@@ -73,9 +73,13 @@ RECIPE = """\
   small-signal gain 7 dB off after 9 minutes (held-out 12-19 % for D, E, H); with both
   changes, which went in together, D, E and H reached 0.8, 1.1 and 1.5 % in 9 minutes
   (different targets, so not a like-for-like comparison).
-- The loud bands remain the hard part. The +6 dBFS held-out clip is one loud hit out of
-  silence; for D nearly all of its error falls in the 100 ms around the onset, where the
-  network has to follow the light cell's attack from rest.
+- The loud bands remain the hard part. The +6 dBFS held-out clip is a hi-hat out of
+  silence (72 % of its energy above 10 kHz); nearly all of its error falls in the 100 ms
+  around the onset, where a compressor's network has to follow the detector's attack from
+  rest. Material ends at 20 kHz, like the oversampled host audio the networks run on: in
+  the first held-out set the same hat had 60 % of its energy above 20 kHz, and B, C, D and
+  H scored 8 to 11 % on it; band-limited, B and C fell to 2.5 and 3.0 % without retraining,
+  H stayed at 11 %.
 - Tried and dropped: input weights spread over two decades at initialisation (to make
   level detection easier) made the first minutes far worse (held-out ESR 50-140 % after
   3 minutes against 5-20 %).
@@ -148,10 +152,12 @@ def card(metrics):
         "Small-signal gain: each type's target is scaled so that a quiet 1 kHz sine comes out with the "
         "negative of the type's automatic-gain offset; variants keep their type's gain.", "",
         "ESR (error-to-signal ratio) is measured on held-out 1 s clips, one per level band (the band is the "
-        "clip's peak in dBFS), run from silence with the exported weights, in per cent.", "",
+        "clip's peak in dBFS), with the exported weights, after 0.1 s of silence as in the plug-in's pre-roll, "
+        "in per cent. The quality goal is at most 1 % in every band from -40 to +6 dBFS.", "",
         "## Held-out ESR of the types (%)", "",
         band_table([(f"{letter}_96", metrics[f"{letter}_96"]["bands"]) for letter in types]), "",
-        f"Training time of the eight types: {type_minutes:.0f} core-minutes; of the {len(variants)} variants: "
+        f"Training time of the eight types: {type_minutes:.0f} core-minutes (including the rounds on earlier "
+        f"versions of the D, E and H targets and of the loss); of the {len(variants)} variants: "
         f"{variant_minutes:.0f} core-minutes.", "",
         "## Types", "",
         *[type_section(letter, metrics[f"{letter}_96"]) for letter in types],
@@ -175,7 +181,11 @@ def card(metrics):
         "## Commands", "",
         "All with Debian's Python (`/usr/bin/python3`), from the repository root:", "",
         "- Retrain everything (types first, then the variants from them; 4 processes): "
-        "`/usr/bin/python3 tools/train/retrain.py --all --restart-variants` (about 3 hours on 4 cores).",
+        "`/usr/bin/python3 tools/train/retrain.py --all --restart-variants`. It runs the budgets of "
+        "`catalog.py` (25 minutes per saturating type, 40 per compressor, 0.4 per variant, plus about a "
+        "minute each to build the material): about 1.5 hours on 4 cores. It resumes the types' checkpoints; "
+        "delete them to start from scratch. The shipped types also had second rounds resumed at a lower rate "
+        "(`train.py NAME --minutes N --rate 1e-3`); their minutes above include them.",
         "- Retrain or continue one model: `/usr/bin/python3 tools/train/retrain.py B_96` "
         "(resumes `tools/train/checkpoints/B_96.pt`; `--minutes N` to set the time).",
         "- Export texts and probes from the checkpoints: `/usr/bin/python3 tools/train/export.py`.",

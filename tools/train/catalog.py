@@ -65,7 +65,7 @@ LETTER_VARIANTS = {
     "Z": ("H", dict(ratio=4.0, attack_ms=3.0, console_drive=1.5)),
 }
 
-VARIANT_MINUTES = 0.75
+VARIANT_MINUTES = 0.4
 
 
 def _r_specs():
