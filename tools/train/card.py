@@ -35,9 +35,10 @@ CHARACTERS = {
     "F": ("Transformer", "Output transformer from a source resistance (8 Hz corner): the magnetising current "
           "grows with the fourth power of the core flux near saturation, so loud low frequencies lose level "
           "and gain odd harmonics while mids and highs pass."),
-    "G": ("Diode clipper", "Coupling capacitor (10 uF), 2.2 kOhm, 10 nF in parallel with one diode one way and two "
-          "in series the other (Is 2.52 nA, n*Vt 45.3 mV), drive x2, solved per sample by the trapezoidal rule "
-          "and Newton's method; the unequal strings charge the coupling capacitor on loud passages."),
+    "G": ("Diode clipper", "Coupling capacitor (1 uF), 2.2 kOhm, 10 nF and a 22 kOhm bleed resistor in parallel "
+          "with one diode one way and two in series the other (Is 2.52 nA, n*Vt 45.3 mV), drive x2.2, solved per "
+          "sample by the trapezoidal rule and Newton's method; the unequal strings charge the coupling capacitor "
+          "on loud passages, and it discharges through the bleed resistor in about 25 ms."),
     "H": ("Bus compressor", "Feed-forward VCA compressor: RMS detector (attack 10 ms, release 60 ms), threshold "
           "-20 dBFS, 2.5:1, 8 dB soft knee, gain reduction soft-limited to a 10 dB range, into the gently "
           "asymmetric saturation of a console summing amp."),
@@ -48,22 +49,31 @@ RECIPE = """\
   (`lstm.py`) matches `torch.nn.LSTM` to float rounding and trains about four times faster
   on one core.
 - Material (`data.py`): 320 clips of 0.6 s mixing plucked strings, chords, drum hits, noise
-  bursts with envelopes, sweeps and sustained tones; one clip in eight a sustained tone at
-  +6 to +12 dBFS; the other peaks uniform in dB from -60 to +12 dBFS, with a share of clips
-  drawn from -24 to +12 dBFS (30 % for the saturating types, 60 % for D, E and H). Held-out
-  bands come from another seed.
-- Batches of 32 segments: a warm-up outside the loss, then 4 x 2048-sample chunks with an
-  Adam step after each (truncated back-propagation). Loss: ESR per segment, averaged, with
-  the target's mean square floored at -60 dB RMS. With a floor at -80 dB, segments of
-  silence before an onset (ESR 40 % each from an output offset of -84 dB that export folds
-  away anyway) and -70 dB tails dominated the loss: training loss sat ten times above the
-  held-out score and swung from batch to batch.
-- Adam at 3e-3 (variants fine-tune from their type at 1e-3; types were resumed at 1e-3 for
-  a second round), gradients clipped at norm 5 (settled norms run 0.5 to 1.5), the rate
-  halved when a running average of the held-out score (one evaluation a minute, bands -40
-  to +6 dBFS) has not improved for three evaluations; the weights of the best single
+  bursts with envelopes, sweeps and sustained tones; of every eight clips one is a sustained
+  tone at +6 to +12 dBFS and one holds one to three drum hits or noise bursts out of silence
+  at -6 to +12 dBFS; the other peaks are uniform in dB from -60 to +12 dBFS, with a share
+  drawn from -24 to +12 dBFS (30 % for the saturating types, 60 % for D, E and H). The
+  weights kept are chosen on two held-out draws of 0.5 s clips (seeds 2 and 4); this card
+  measures on 1 s clips, which neither contains.
+- Batches of 32 segments: a warm-up outside the loss, then 8192 samples in chunks with an
+  Adam step after each (truncated back-propagation): chunks of 2048 samples, 4096 for C and
+  F, whose slow low-frequency filters (the transformer's 8 Hz corner, the tape's 70 Hz head
+  bump) the networks had not learnt with 21 ms of gradient: F's network passed 30 to 100 Hz
+  with the target's 15 to 5 degree phase lead missing, 2.3 % ESR on a quiet 50 Hz tone.
+  Loss: ESR per segment, averaged, with the target's mean square floored at -60 dB RMS.
+  With a floor at -80 dB, segments of silence before an onset (ESR 40 % each from an output
+  offset of -84 dB that export folds away anyway) and -70 dB tails dominated the loss:
+  training loss sat ten times above the held-out score and swung from batch to batch.
+- C, D, E and F are odd functions of their input (symmetric curves, level detectors on |x|):
+  each of their training segments is turned upside down at random, so the networks cannot
+  invent the even harmonics (-33 to -43 dBFS on a 0 dBFS sine) that they had added before.
+- Adam at 3e-3 (variants fine-tune from their type at 1e-3; types were resumed at 1e-3 and
+  5e-4 for later rounds), gradients clipped at norm 5 (settled norms run 0.5 to 1.5), the
+  rate halved when a running average of the held-out score (one evaluation a minute, bands
+  -40 to +6 dBFS) has not improved for five evaluations; the weights of the best single
   evaluation are kept. Halving on the raw score made D and E decay to 5e-5 within 20
-  minutes on the strength of one lucky minute.
+  minutes on the strength of one lucky minute; with a patience of three the rate still
+  reached its floor within 18 minutes of a round.
 - D, E and H: a 4096-sample warm-up instead of 1000 (their detectors need tens of ms to
   settle from silence) and loud-weighted material. Their targets limit the gain reduction
   (10 to 12 dB, as an opto cell's resistance floor, a FET's on-resistance or a VCA's range

@@ -13,11 +13,21 @@ from targets import TYPES, variant
 DYNAMICS_TYPES = {"D", "E", "H"}
 WARM_UP = 1000
 DYNAMICS_WARM_UP = 4096
+# Characters that treat both polarities alike (their targets are odd functions of the input): the
+# networks see every segment either way up, or they invent even harmonics the character lacks.
+SYMMETRIC_TYPES = {"C", "D", "E", "F"}
+# Characters with slow low-frequency filters (the transformer's 8 Hz corner, the tape's head bump):
+# with gradients cut every 2048 samples (21 ms) their networks learnt the loud behaviour but not
+# the quiet low-frequency response, so their gradients run over 4096 samples.
+SLOW_FILTER_TYPES = {"C", "F"}
+CHUNK = 2048
+LONG_CHUNK = 4096
 
 
 def _recipe(letter):
-    """(loud share, warm-up) of the training material for a character."""
-    return (0.6, DYNAMICS_WARM_UP) if letter in DYNAMICS_TYPES else (0.3, WARM_UP)
+    """(loud share, warm-up, symmetric, chunk) of the training material for a character."""
+    loud_share, warm_up = (0.6, DYNAMICS_WARM_UP) if letter in DYNAMICS_TYPES else (0.3, WARM_UP)
+    return loud_share, warm_up, letter in SYMMETRIC_TYPES, LONG_CHUNK if letter in SLOW_FILTER_TYPES else CHUNK
 
 VARIANT_RATES = {"44N": 44100, "48N": 48000, "96N": 96000}
 
@@ -35,6 +45,8 @@ class ModelSpec:
     minutes: float
     loud_share: float
     warm_up: int
+    symmetric: bool
+    chunk: int
     clips: int
     start_from: Optional[str] = None
     description: str = ""

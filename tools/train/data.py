@@ -10,6 +10,9 @@ import numpy as np
 TRAINING_SEED = 1
 VALIDATION_SEED = 2
 PROBE_SEED = 3
+# A second held-out draw used, with the first, to pick the best weights during training; the model
+# card measures on clips of another length, which neither draw contains.
+SELECTION_SEED = 4
 
 # Peak levels of the validation bands (dBFS); one clip each.
 BAND_PEAKS_DB = (-60, -50, -40, -30, -20, -12, -6, 0, 6, 12)
@@ -117,6 +120,9 @@ def sustained_tone(rng, length, fs):
 
 
 EVENTS = (pluck, chord, noise_burst, drum_hit, sweep, sustained_tone)
+TRANSIENTS = (drum_hit, noise_burst)
+# Loud transients: from -6 dBFS up to the top of the drive range.
+LOUD_TRANSIENT_PEAKS_DB = (-6.0, 12.0)
 
 
 def programme_clip(rng, length, fs):
@@ -133,6 +139,17 @@ def programme_clip(rng, length, fs):
     return clip
 
 
+def transient_clip(rng, length, fs):
+    """One to three hits or bursts out of silence: a saturator's bright, loud edge and a
+    compressor's attack from rest, which mixed programme clips seldom reach."""
+    clip = np.zeros(length)
+    for _ in range(rng.integers(1, 4)):
+        event = TRANSIENTS[rng.integers(len(TRANSIENTS))]
+        onset = int(rng.uniform(0.05, 0.8) * length)
+        clip[onset:] += event(rng, length - onset, fs) * rng.uniform(0.3, 1.0)
+    return clip
+
+
 def scale_to_peak(clip, peak_db):
     return clip * (10.0 ** (peak_db / 20.0) / (np.max(np.abs(clip)) + 1e-12))
 
@@ -146,13 +163,16 @@ def draw_peak_db(rng, loud_share):
 
 
 def training_set(fs, clips, seconds, loud_share=0.3, seed=TRAINING_SEED):
-    """[clips, samples] float32 programme material; one clip in eight is a sustained loud tone."""
+    """[clips, samples] float32 programme material; of every eight clips one is a sustained loud tone
+    and one loud transients out of silence."""
     rng = np.random.default_rng(seed)
     length = int(seconds * fs)
     out = np.empty((clips, length), dtype=np.float32)
     for k in range(clips):
         if k % 8 == 7:
             out[k] = scale_to_peak(sustained_tone(rng, length, fs), rng.uniform(6.0, HIGHEST_PEAK_DB))
+        elif k % 8 == 3:
+            out[k] = scale_to_peak(transient_clip(rng, length, fs), rng.uniform(*LOUD_TRANSIENT_PEAKS_DB))
         else:
             out[k] = scale_to_peak(programme_clip(rng, length, fs), draw_peak_db(rng, loud_share))
     return out

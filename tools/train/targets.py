@@ -165,11 +165,13 @@ def transformer(x, fs, corner_hz, saturation_flux):
     return y
 
 
-def diode_clipper(x, fs, drive, resistor, capacitor, coupling_capacitor, saturation_current, thermal_voltage,
-                  series_diodes_negative):
+def diode_clipper(x, fs, drive, resistor, capacitor, coupling_capacitor, bleed_resistor, saturation_current,
+                  thermal_voltage, series_diodes_negative):
     """The classic clipper: coupling capacitor, series resistor, and a capacitor in parallel with
     one diode one way and a string of diodes the other. The unequal strings make the coupling
-    capacitor charge on loud passages (a slow bias shift). Trapezoidal rule, Newton solve per sample."""
+    capacitor charge on loud passages (a slow bias shift); a bleed resistor across the diodes lets
+    it discharge again within tens of milliseconds (through the diodes alone it would take minutes,
+    holding a DC offset long after the music). Trapezoidal rule, Newton solve per sample."""
     dt = 1.0 / fs
     clips = x.shape[0]
     voltage = np.zeros(clips)
@@ -177,25 +179,26 @@ def diode_clipper(x, fs, drive, resistor, capacitor, coupling_capacitor, saturat
     previous_slope = np.zeros(clips)
     negative_vt = thermal_voltage * series_diodes_negative
 
-    def diode_current(v):
+    def node_current(v):
+        """Current leaving the clipping node through the diodes and the bleed resistor."""
         return saturation_current * (np.exp(np.minimum(v / thermal_voltage, 60.0)) - 1.0) \
-            - saturation_current * (np.exp(np.minimum(-v / negative_vt, 60.0)) - 1.0)
+            - saturation_current * (np.exp(np.minimum(-v / negative_vt, 60.0)) - 1.0) + v / bleed_resistor
 
-    def diode_conductance(v):
+    def node_conductance(v):
         return saturation_current / thermal_voltage * np.exp(np.minimum(v / thermal_voltage, 60.0)) \
-            + saturation_current / negative_vt * np.exp(np.minimum(-v / negative_vt, 60.0))
+            + saturation_current / negative_vt * np.exp(np.minimum(-v / negative_vt, 60.0)) + 1.0 / bleed_resistor
 
     y = np.empty_like(x)
     for n in range(x.shape[1]):
         source = drive * x[:, n] - coupling
         guess = voltage
         for _ in range(4):
-            slope = ((source - guess) / resistor - diode_current(guess)) / capacitor
+            slope = ((source - guess) / resistor - node_current(guess)) / capacitor
             residual = guess - voltage - 0.5 * dt * (slope + previous_slope)
-            derivative = 1.0 + 0.5 * dt * (1.0 / resistor + diode_conductance(guess)) / capacitor
+            derivative = 1.0 + 0.5 * dt * (1.0 / resistor + node_conductance(guess)) / capacitor
             guess = guess - np.clip(residual / derivative, -0.1, 0.1)
         voltage = guess
-        previous_slope = ((source - voltage) / resistor - diode_current(voltage)) / capacitor
+        previous_slope = ((source - voltage) / resistor - node_current(voltage)) / capacitor
         coupling = coupling + dt * (source - voltage) / resistor / coupling_capacitor
         y[:, n] = voltage
     return y / drive
@@ -268,8 +271,8 @@ TAPE = dict(emphasis_hz=3000.0, emphasis_db=8.0, saturation=1.4, head_bump_hz=70
 OPTICAL = dict(threshold=0.25, attack_ms=8.0, release_ms=70.0, exponent=0.75, gain_floor=0.25)
 FET = dict(threshold=0.35, attack_ms=0.4, release_ms=50.0, exponent=0.75, gain_floor=0.25, output_drive=1.3)
 TRANSFORMER = dict(corner_hz=8.0, saturation_flux=2.5e-3)
-DIODE = dict(drive=2.0, resistor=2200.0, capacitor=10e-9, coupling_capacitor=10e-6, saturation_current=2.52e-9,
-             thermal_voltage=0.04528, series_diodes_negative=2.0)
+DIODE = dict(drive=2.2, resistor=2200.0, capacitor=10e-9, coupling_capacitor=1e-6, bleed_resistor=22e3,
+             saturation_current=2.52e-9, thermal_voltage=0.04528, series_diodes_negative=2.0)
 BUS = dict(threshold_db=-20.0, ratio=2.5, knee_db=8.0, range_db=10.0, attack_ms=10.0, release_ms=60.0,
            console_drive=0.8)
 

@@ -2,9 +2,11 @@
 
     /usr/bin/python3 tools/train/train.py A_96 --minutes 30
 
-Truncated back-propagation: each batch of 32 segments first runs a 1000-sample
-warm-up outside the loss, then four 2048-sample chunks, each followed by an
-Adam step with the state carried over and detached. The loss is the
+Truncated back-propagation: each batch of 32 segments first runs a warm-up
+outside the loss (1000 samples, 4096 for the compressors), then 8192 samples in
+chunks of 2048 (4096 for the slow filters), each followed by an Adam step with
+the state carried over and detached. Symmetric characters see each segment
+either way up. The loss is the
 error-to-signal ratio (ESR) per segment, averaged, so quiet and loud material
 count alike. Every minute the held-out bands are measured; the best weights are
 checkpointed and the learning rate halves when the score stops improving.
@@ -26,12 +28,12 @@ from lstm import ResidualLstm
 CHECKPOINTS = Path(__file__).resolve().parent / "checkpoints"
 
 BATCH = 32
-CHUNK = 2048
-CHUNKS = 4
+# Samples of loss per segment, taken in chunks of the model's length with a step after each.
+LOSS_SAMPLES = 8192
 CLIP_SECONDS = 0.6
 VALIDATION_SECONDS = 0.5
 EVALUATE_EVERY_SECONDS = 60.0
-PATIENCE = 3
+PATIENCE = 5
 FIRST_RATE = 3e-3
 FINE_TUNE_RATE = 1e-3
 LOWEST_RATE = 1e-5
@@ -103,36 +105,40 @@ def band_esr(model, inputs, targets, fs):
 
 
 def score(band_errors):
-    """Mean ESR over the bands the quality goal covers."""
+    """Mean ESR over the clips of the bands the quality goal covers (one or more draws of every band)."""
     low, high = GOAL_BANDS_DB
-    scored = [e for peak, e in zip(data.BAND_PEAKS_DB, band_errors) if low <= peak <= high]
+    per_band = np.reshape(band_errors, (-1, len(data.BAND_PEAKS_DB)))
+    scored = [band for peak, band in zip(data.BAND_PEAKS_DB, per_band.T) if low <= peak <= high]
     return float(np.mean(scored))
 
 
 def prepared_material(spec):
     inputs = data.training_set(spec.fs, spec.clips, CLIP_SECONDS, loud_share=spec.loud_share)
     outputs = spec.target(inputs, spec.fs).astype(np.float32)
-    bands = data.validation_bands(spec.fs, VALIDATION_SECONDS)
+    bands = np.concatenate([data.validation_bands(spec.fs, VALIDATION_SECONDS, seed)
+                            for seed in (data.VALIDATION_SEED, data.SELECTION_SEED)])
     band_targets = spec.target(bands, spec.fs).astype(np.float32)
     return torch.from_numpy(inputs), torch.from_numpy(outputs), bands, band_targets
 
 
-def random_segments(rng, inputs, outputs, warm_up):
-    """[time, batch] input and target segments of warm-up plus chunks, from random clips and offsets."""
-    length = warm_up + CHUNK * CHUNKS
+def random_segments(rng, inputs, outputs, warm_up, symmetric):
+    """[time, batch] input and target segments of warm-up plus chunks, from random clips and offsets;
+    for a symmetric character each segment is turned upside down or not at random."""
+    length = warm_up + LOSS_SAMPLES
     clips = rng.integers(0, inputs.shape[0], BATCH)
     starts = rng.integers(0, inputs.shape[1] - length, BATCH)
     index = torch.from_numpy(starts[:, None] + np.arange(length)[None, :])
     rows = torch.from_numpy(clips)[:, None]
-    return inputs[rows, index].T.contiguous(), outputs[rows, index].T.contiguous()
+    polarity = torch.from_numpy(rng.choice(np.float32([-1.0, 1.0]), BATCH) if symmetric else np.ones(BATCH, np.float32))
+    return (inputs[rows, index].T * polarity).contiguous(), (outputs[rows, index].T * polarity).contiguous()
 
 
-def train_batch(model, optimiser, x, target, warm_up):
+def train_batch(model, optimiser, x, target, warm_up, chunk_length):
     with torch.no_grad():
         _, state = model(x[:warm_up], model.zero_state(BATCH))
     losses = []
-    for k in range(CHUNKS):
-        chunk = slice(warm_up + k * CHUNK, warm_up + (k + 1) * CHUNK)
+    for k in range(LOSS_SAMPLES // chunk_length):
+        chunk = slice(warm_up + k * chunk_length, warm_up + (k + 1) * chunk_length)
         y, state = model(x[chunk], state)
         loss = esr(y, target[chunk])
         optimiser.zero_grad()
@@ -205,8 +211,8 @@ def train(name, minutes, restart=False, rate=None, log=print):
     began = time.monotonic()
     next_evaluation = EVALUATE_EVERY_SECONDS
     while time.monotonic() - began < minutes * 60.0:
-        segments = random_segments(rng, inputs, outputs, spec.warm_up)
-        loss = train_batch(model, optimiser, *segments, spec.warm_up)
+        segments = random_segments(rng, inputs, outputs, spec.warm_up, spec.symmetric)
+        loss = train_batch(model, optimiser, *segments, spec.warm_up, spec.chunk)
         elapsed = time.monotonic() - began
         if elapsed < next_evaluation:
             continue

@@ -27,6 +27,7 @@ class MaterialTest(unittest.TestCase):
         self.assertLessEqual(peaks_db.max(), data.HIGHEST_PEAK_DB + 1e-3)
         # Sustained loud tones hold compressors and saturators in their steady state.
         self.assertTrue(np.all(peaks_db[7::8] >= 6.0 - 1e-3))
+        self.assertTrue(np.all(peaks_db[3::8] >= data.LOUD_TRANSIENT_PEAKS_DB[0] - 1e-3))
 
 
 if __name__ == "__main__":

@@ -56,6 +56,19 @@ class TargetTest(unittest.TestCase):
                 linear = gain * x[len(x) // 2:]
                 self.assertLess(np.sqrt(np.mean(y ** 2)), 0.97 * np.sqrt(np.mean(linear ** 2)))
 
+    def test_polarity_rule_matches_each_character(self):
+        # Training turns the symmetric characters' material upside down at random; that is only
+        # right where the target is an odd function, and the others must really be asymmetric.
+        from catalog import SYMMETRIC_TYPES
+        x = np.stack([tone(0.05, 2.0, 110.0), tone(0.05, 0.3, 3000.0)])
+        for letter, target in targets.TYPES.items():
+            with self.subTest(type=letter):
+                mismatch = np.max(np.abs(target(-x, FS) + target(x, FS))) / np.max(np.abs(target(x, FS)))
+                if letter in SYMMETRIC_TYPES:
+                    self.assertLess(mismatch, 1e-9)
+                else:
+                    self.assertGreater(mismatch, 1e-3)
+
     def test_variant_keeps_type_gain_and_changes_character(self):
         varied = targets.variant("B", drive=12.0)
         self.assertEqual(varied.gain_db, targets.TYPES["B"].gain_db)
