@@ -150,6 +150,28 @@ def transient_clip(rng, length, fs):
     return clip
 
 
+def low_frequency_clip(rng, length, fs):
+    """Bass notes and kicks between 25 and 160 Hz. The slow filters of some characters (a
+    transformer's core, a tape head's bump, a coupling capacitor) act only down there, and in
+    mixed clips the low end carries too little of the error for a network to learn them."""
+    t = np.arange(length) / fs
+    clip = np.zeros(length)
+    for _ in range(rng.integers(1, 4)):
+        f0 = np.exp(rng.uniform(np.log(25.0), np.log(160.0)))
+        if rng.random() < 0.3:
+            pitch = f0 + 2.0 * f0 * np.exp(-t / rng.uniform(0.01, 0.05))
+            note = np.sin(2 * np.pi * np.cumsum(pitch) / fs)
+        else:
+            note = sum(np.sin(2 * np.pi * k * f0 * t + rng.uniform(0, 2 * np.pi)) / k ** 1.5 for k in range(1, 5))
+        note *= np.minimum(1.0, t / rng.uniform(0.002, 0.03)) * np.exp(-t / rng.uniform(0.1, 2.0))
+        onset = int(rng.uniform(-0.2, 0.8) * length)
+        if onset >= 0:
+            clip[onset:] += note[:length - onset] * rng.uniform(0.3, 1.0)
+        else:
+            clip[:length + onset] += note[-onset:] * rng.uniform(0.3, 1.0)
+    return clip
+
+
 def scale_to_peak(clip, peak_db):
     return clip * (10.0 ** (peak_db / 20.0) / (np.max(np.abs(clip)) + 1e-12))
 
@@ -163,8 +185,8 @@ def draw_peak_db(rng, loud_share):
 
 
 def training_set(fs, clips, seconds, loud_share=0.3, seed=TRAINING_SEED):
-    """[clips, samples] float32 programme material; of every eight clips one is a sustained loud tone
-    and one loud transients out of silence."""
+    """[clips, samples] float32 programme material; of every eight clips one is a sustained loud tone,
+    one loud transients out of silence and one bass notes and kicks."""
     rng = np.random.default_rng(seed)
     length = int(seconds * fs)
     out = np.empty((clips, length), dtype=np.float32)
@@ -173,6 +195,8 @@ def training_set(fs, clips, seconds, loud_share=0.3, seed=TRAINING_SEED):
             out[k] = scale_to_peak(sustained_tone(rng, length, fs), rng.uniform(6.0, HIGHEST_PEAK_DB))
         elif k % 8 == 3:
             out[k] = scale_to_peak(transient_clip(rng, length, fs), rng.uniform(*LOUD_TRANSIENT_PEAKS_DB))
+        elif k % 8 == 5:
+            out[k] = scale_to_peak(low_frequency_clip(rng, length, fs), draw_peak_db(rng, loud_share))
         else:
             out[k] = scale_to_peak(programme_clip(rng, length, fs), draw_peak_db(rng, loud_share))
     return out

@@ -29,6 +29,12 @@ class MaterialTest(unittest.TestCase):
         self.assertTrue(np.all(peaks_db[7::8] >= 6.0 - 1e-3))
         self.assertTrue(np.all(peaks_db[3::8] >= data.LOUD_TRANSIENT_PEAKS_DB[0] - 1e-3))
 
+    def test_bass_clips_live_below_200_hz(self):
+        clips = data.training_set(FS, 16, 0.5)[5::8]
+        spectrum = np.abs(np.fft.rfft(clips, axis=1)) ** 2
+        low = np.fft.rfftfreq(clips.shape[1], 1.0 / FS) < 200.0
+        self.assertTrue(np.all(spectrum[:, low].sum(axis=1) / spectrum.sum(axis=1) > 0.8))
+
 
 if __name__ == "__main__":
     unittest.main()
