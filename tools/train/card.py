@@ -55,11 +55,14 @@ RECIPE = """\
   drawn from -24 to +12 dBFS (30 % for the saturating types, 60 % for D, E and H). The
   weights kept are chosen on two held-out draws of 0.5 s clips (seeds 2 and 4); this card
   measures on 1 s clips, which neither contains.
-- Batches of 32 segments: a warm-up outside the loss, then 8192 samples in chunks with an
-  Adam step after each (truncated back-propagation): chunks of 2048 samples, 4096 for C and
-  F, whose slow low-frequency filters (the transformer's 8 Hz corner, the tape's 70 Hz head
-  bump) the networks had not learnt with 21 ms of gradient: F's network passed 30 to 100 Hz
-  with the target's 15 to 5 degree phase lead missing, 2.3 % ESR on a quiet 50 Hz tone.
+- Batches of 32 segments: a 4096-sample warm-up outside the loss, then 8192 samples in
+  chunks with an Adam step after each (truncated back-propagation): chunks of 2048 samples
+  for the compressors, 4096 for the characters whose memory is a slow filter (A's bias leak,
+  B's cathode, C's head bump, F's 8 Hz core, G's coupling capacitor). A segment starts inside
+  a clip, where the target already holds the state of all that came before, so the warm-up
+  has to outlast that memory. With 1000-sample warm-ups and 2048-sample chunks F's network
+  passed 30 to 100 Hz without the target's 15 to 5 degree phase lead (2.3 % ESR on a quiet
+  50 Hz tone), and further rounds did not move it.
   Loss: ESR per segment, averaged, with the target's mean square floored at -60 dB RMS.
   With a floor at -80 dB, segments of silence before an onset (ESR 40 % each from an output
   offset of -84 dB that export folds away anyway) and -70 dB tails dominated the loss:
@@ -74,8 +77,7 @@ RECIPE = """\
   evaluation are kept. Halving on the raw score made D and E decay to 5e-5 within 20
   minutes on the strength of one lucky minute; with a patience of three the rate still
   reached its floor within 18 minutes of a round.
-- D, E and H: a 4096-sample warm-up instead of 1000 (their detectors need tens of ms to
-  settle from silence) and loud-weighted material. Their targets limit the gain reduction
+- D, E and H: loud-weighted material. Their targets limit the gain reduction
   (10 to 12 dB, as an opto cell's resistance floor, a FET's on-resistance or a VCA's range
   do): the network's output is dense(h) + x with h bounded, so a gain far below 1 on a
   +12 dBFS input has to be built from saturating units. With unlimited reduction (18 dB at

@@ -8,26 +8,31 @@ from typing import Optional
 
 from targets import TYPES, variant
 
-# Characters whose gain moves with the programme: they need more time, more loud material and a
-# warm-up long enough for their detectors to settle before the loss counts.
+# Characters whose gain moves with the programme: they need more time and more loud material.
 DYNAMICS_TYPES = {"D", "E", "H"}
-WARM_UP = 1000
-DYNAMICS_WARM_UP = 4096
+# Training segments start inside a clip, where the target already carries the state of everything
+# before; the network's state comes from the warm-up alone, so the warm-up must outlast the longest
+# memory of any character (a detector's release, a bias leak, the transformer's core).
+WARM_UP = 4096
 # Characters that treat both polarities alike (their targets are odd functions of the input): the
 # networks see every segment either way up, or they invent even harmonics the character lacks.
 SYMMETRIC_TYPES = {"C", "D", "E", "F"}
-# Characters with slow low-frequency filters (the transformer's 8 Hz corner, the tape's head bump):
-# with gradients cut every 2048 samples (21 ms) their networks learnt the loud behaviour but not
-# the quiet low-frequency response, so their gradients run over 4096 samples.
-SLOW_FILTER_TYPES = {"C", "F"}
+# Characters whose memory is a slow filter (grid bias leak, cathode bypass, head bump, transformer
+# core, coupling capacitor): with gradients cut every 2048 samples (21 ms), and a 1000-sample
+# warm-up, their networks learnt the loud behaviour but not the quiet low-frequency response
+# (the transformer's network passed 30 Hz without the target's 15 degree phase lead), so their
+# gradients run over 4096 samples. The compressors, whose error sits in the attack, keep 2048.
+SLOW_FILTER_TYPES = {"A", "B", "C", "F", "G"}
 CHUNK = 2048
 LONG_CHUNK = 4096
 
 
 def _recipe(letter):
     """(loud share, warm-up, symmetric, chunk) of the training material for a character."""
-    loud_share, warm_up = (0.6, DYNAMICS_WARM_UP) if letter in DYNAMICS_TYPES else (0.3, WARM_UP)
-    return loud_share, warm_up, letter in SYMMETRIC_TYPES, LONG_CHUNK if letter in SLOW_FILTER_TYPES else CHUNK
+    loud_share = 0.6 if letter in DYNAMICS_TYPES else 0.3
+    chunk = LONG_CHUNK if letter in SLOW_FILTER_TYPES else CHUNK
+    return loud_share, WARM_UP, letter in SYMMETRIC_TYPES, chunk
+
 
 VARIANT_RATES = {"44N": 44100, "48N": 48000, "96N": 96000}
 
