@@ -82,8 +82,8 @@ RECIPE = """\
   do): the network's output is dense(h) + x with h bounded, so a gain far below 1 on a
   +12 dBFS input has to be built from saturating units. With unlimited reduction (18 dB at
   +12 dBFS) and the -80 dB loss floor, the bus compressor's network still had a
-  small-signal gain 7 dB off after 9 minutes (held-out 12-19 % for D, E, H); with both
-  changes, which went in together, D, E and H reached 0.8, 1.1 and 1.5 % in 9 minutes
+  small-signal gain 7 dB off after 9 minutes (held-out 12-19 % for D, E, H); with the limit
+  and a 4096-sample warm-up, which went in together, D, E and H reached 0.8, 1.1 and 1.5 % in 9 minutes
   (different targets, so not a like-for-like comparison).
 - The loud bands remain the hard part. The +6 dBFS held-out clip is a hi-hat out of
   silence (72 % of its energy above 10 kHz); nearly all of its error falls in the 100 ms
