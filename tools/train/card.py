@@ -50,7 +50,8 @@ RECIPE = """\
   on one core.
 - Material (`data.py`): 320 clips of 0.6 s mixing plucked strings, chords, drum hits, noise
   bursts with envelopes, sweeps and sustained tones; of every eight clips one is a sustained
-  tone at +6 to +12 dBFS, one holds one to three drum hits or noise bursts out of silence
+  tone at +6 to +12 dBFS, one a sustained tone at -30 to +6 dBFS (added for the last round of
+  E and H, whose networks held a steady 0 dBFS sine up to 1.75 dB away from the target), one holds one to three drum hits or noise bursts out of silence
   at -6 to +12 dBFS, and one bass notes and kicks (25 to 160 Hz) at any level; the other peaks are uniform in dB from -60 to +12 dBFS, with a share
   drawn from -24 to +12 dBFS (30 % for the saturating types, 60 % for D, E and H). The
   weights kept are chosen on two held-out draws of 0.5 s clips (seeds 2 and 4); this card

@@ -123,6 +123,8 @@ EVENTS = (pluck, chord, noise_burst, drum_hit, sweep, sustained_tone)
 TRANSIENTS = (drum_hit, noise_burst)
 # Loud transients: from -6 dBFS up to the top of the drive range.
 LOUD_TRANSIENT_PEAKS_DB = (-6.0, 12.0)
+# Steady tones through the range where the compressors work, below the loud ones.
+STEADY_TONE_PEAKS_DB = (-30.0, 6.0)
 
 
 def programme_clip(rng, length, fs):
@@ -186,13 +188,16 @@ def draw_peak_db(rng, loud_share):
 
 def training_set(fs, clips, seconds, loud_share=0.3, seed=TRAINING_SEED):
     """[clips, samples] float32 programme material; of every eight clips one is a sustained loud tone,
-    one loud transients out of silence and one bass notes and kicks."""
+    one a sustained tone at a moderate level, one loud transients out of silence and one bass notes
+    and kicks."""
     rng = np.random.default_rng(seed)
     length = int(seconds * fs)
     out = np.empty((clips, length), dtype=np.float32)
     for k in range(clips):
         if k % 8 == 7:
             out[k] = scale_to_peak(sustained_tone(rng, length, fs), rng.uniform(6.0, HIGHEST_PEAK_DB))
+        elif k % 8 == 1:
+            out[k] = scale_to_peak(sustained_tone(rng, length, fs), rng.uniform(*STEADY_TONE_PEAKS_DB))
         elif k % 8 == 3:
             out[k] = scale_to_peak(transient_clip(rng, length, fs), rng.uniform(*LOUD_TRANSIENT_PEAKS_DB))
         elif k % 8 == 5:

@@ -28,6 +28,7 @@ class MaterialTest(unittest.TestCase):
         # Sustained loud tones hold compressors and saturators in their steady state.
         self.assertTrue(np.all(peaks_db[7::8] >= 6.0 - 1e-3))
         self.assertTrue(np.all(peaks_db[3::8] >= data.LOUD_TRANSIENT_PEAKS_DB[0] - 1e-3))
+        self.assertTrue(np.all(peaks_db[1::8] <= data.STEADY_TONE_PEAKS_DB[1] + 1e-3))
 
     def test_bass_clips_live_below_200_hz(self):
         clips = data.training_set(FS, 16, 0.5)[5::8]
