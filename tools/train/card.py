@@ -86,13 +86,24 @@ RECIPE = """\
   small-signal gain 7 dB off after 9 minutes (held-out 12-19 % for D, E, H); with the limit
   and a 4096-sample warm-up, which went in together, D, E and H reached 0.8, 1.1 and 1.5 % in 9 minutes
   (different targets, so not a like-for-like comparison).
-- The loud bands remain the hard part. The +6 dBFS held-out clip is a hi-hat out of
-  silence (72 % of its energy above 10 kHz); nearly all of its error falls in the 100 ms
-  around the onset, where a compressor's network has to follow the detector's attack from
-  rest. Material ends at 20 kHz, like the oversampled host audio the networks run on: in
-  the first held-out set the same hat had 60 % of its energy above 20 kHz, and B, C, D and
-  H scored 8 to 11 % on it; band-limited, B and C fell to 2.5 and 3.0 % without retraining,
-  H stayed at 11 %.
+- Two held-out clips hold nearly all of the remaining misses. The +6 dBFS clip is a hi-hat
+  out of silence (72 % of its energy above 10 kHz): a compressor's network errs in the first
+  10 ms, following the detector's attack from rest on bright noise (D: an error of 0.25 RMS
+  on 0.67 in the first 10 ms, little after). The -40 dBFS clip is a 50 Hz bass note, where
+  C, F and G must reproduce a slow low-frequency filter at small signal; F's network still
+  lacks the 8 Hz corner's phase lead (15 degrees at 30 Hz), which the plug-in's own 10 Hz
+  high-pass after the networks makes inaudible. The loud transient clips, the longer
+  warm-ups and chunks and the bass clips lowered the +6 dBFS scores of A, B, C, D and H by
+  a fifth to five sixths and E's 0 dBFS score from 4.8 to 0.8 %, but not the -40 dBFS ones.
+- Type G's target first held a DC offset for minutes after a loud passage: its coupling
+  capacitor charged through the unequal diode strings and could only discharge through the
+  diodes' own leakage. Its network, which cannot hold a state that long, scored 63 % on the
+  hi-hat, almost all of it in the silence after the hit. A 22 kOhm bleed resistor across
+  the diodes (with a 1 uF coupling capacitor: about 25 ms) made the bias shift recover the
+  way a real pedal's does; the same clip now scores 2.9 %.
+- Material ends at 20 kHz, like the oversampled host audio the networks run on: in the
+  first held-out set the hi-hat had 60 % of its energy above 20 kHz, and B, C, D and H
+  scored 8 to 11 % on it; band-limited, B and C fell to 2.5 and 3.0 % without retraining.
 - Tried and dropped: input weights spread over two decades at initialisation (to make
   level detection easier) made the first minutes far worse (held-out ESR 50-140 % after
   3 minutes against 5-20 %).
@@ -170,7 +181,8 @@ def card(metrics):
         "## Held-out ESR of the types (%)", "",
         band_table([(f"{letter}_96", metrics[f"{letter}_96"]["bands"]) for letter in types]), "",
         f"Training time of the eight types: {type_minutes:.0f} core-minutes (including the rounds on earlier "
-        f"versions of the D, E and H targets and of the loss); of the {len(variants)} variants: "
+        f"versions of the D, E, G and H targets, of the loss and of the material); of the {len(variants)} "
+        f"variants: "
         f"{variant_minutes:.0f} core-minutes.", "",
         "## Types", "",
         *[type_section(letter, metrics[f"{letter}_96"]) for letter in types],
@@ -197,7 +209,7 @@ def card(metrics):
         "`/usr/bin/python3 tools/train/retrain.py --all --restart-variants`. It runs the budgets of "
         "`catalog.py` (25 minutes per saturating type, 40 per compressor, 0.4 per variant, plus about a "
         "minute each to build the material): about 1.5 hours on 4 cores. It resumes the types' checkpoints; "
-        "delete them to start from scratch. The shipped types also had second rounds resumed at a lower rate "
+        "delete them to start from scratch. The shipped types also had further rounds resumed at lower rates "
         "(`train.py NAME --minutes N --rate 1e-3`); their minutes above include them.",
         "- Retrain or continue one model: `/usr/bin/python3 tools/train/retrain.py B_96` "
         "(resumes `tools/train/checkpoints/B_96.pt`; `--minutes N` to set the time).",
