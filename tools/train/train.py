@@ -2,13 +2,12 @@
 
     /usr/bin/python3 tools/train/train.py A_96 --minutes 30
 
-Truncated back-propagation: each batch of 32 segments first runs a warm-up
-outside the loss (1000 samples, 4096 for the compressors), then 8192 samples in
-chunks of 2048 (4096 for the slow filters), each followed by an Adam step with
-the state carried over and detached. Symmetric characters see each segment
-either way up. The loss is the
-error-to-signal ratio (ESR) per segment, averaged, so quiet and loud material
-count alike. Every minute the held-out bands are measured; the best weights are
+Truncated back-propagation: each batch of 32 segments first runs a 4096-sample
+warm-up outside the loss, then 8192 samples in chunks of 2048 (4096 for the
+characters with slow filters), each followed by an Adam step with the state
+carried over and detached. Symmetric characters see each segment either way up.
+The loss is the error-to-signal ratio (ESR) per segment, averaged, so quiet and
+loud material count alike. Every minute the held-out bands are measured; the best weights are
 checkpointed and the learning rate halves when the score stops improving.
 """
 import single_thread  # noqa: F401  (must come before numpy and torch)
@@ -129,7 +128,8 @@ def random_segments(rng, inputs, outputs, warm_up, symmetric):
     starts = rng.integers(0, inputs.shape[1] - length, BATCH)
     index = torch.from_numpy(starts[:, None] + np.arange(length)[None, :])
     rows = torch.from_numpy(clips)[:, None]
-    polarity = torch.from_numpy(rng.choice(np.float32([-1.0, 1.0]), BATCH) if symmetric else np.ones(BATCH, np.float32))
+    signs = rng.choice(np.float32([-1.0, 1.0]), BATCH) if symmetric else np.ones(BATCH, np.float32)
+    polarity = torch.from_numpy(signs)
     return (inputs[rows, index].T * polarity).contiguous(), (outputs[rows, index].T * polarity).contiguous()
 
 
