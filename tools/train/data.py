@@ -127,17 +127,22 @@ LOUD_TRANSIENT_PEAKS_DB = (-6.0, 12.0)
 STEADY_TONE_PEAKS_DB = (-30.0, 6.0)
 
 
+def add_at_onset(clip, body, onset):
+    """Adds `body` starting at sample `onset` of `clip`; a negative onset cuts into a sound already playing."""
+    length = len(clip)
+    if onset >= 0:
+        clip[onset:] += body[:length - onset]
+    else:
+        clip[:length + onset] += body[-onset:]
+
+
 def programme_clip(rng, length, fs):
     """A clip of one to four events at random onsets, some starting before the clip (cut-in)."""
     clip = np.zeros(length)
     for _ in range(rng.integers(1, 5)):
         event = EVENTS[rng.integers(len(EVENTS))]
         onset = int(rng.uniform(-0.2, 0.8) * length)
-        body = event(rng, length, fs) * rng.uniform(0.3, 1.0)
-        if onset >= 0:
-            clip[onset:] += body[:length - onset]
-        else:
-            clip[:length + onset] += body[-onset:]
+        add_at_onset(clip, event(rng, length, fs) * rng.uniform(0.3, 1.0), onset)
     return clip
 
 
@@ -167,10 +172,7 @@ def low_frequency_clip(rng, length, fs):
             note = sum(np.sin(2 * np.pi * k * f0 * t + rng.uniform(0, 2 * np.pi)) / k ** 1.5 for k in range(1, 5))
         note *= np.minimum(1.0, t / rng.uniform(0.002, 0.03)) * np.exp(-t / rng.uniform(0.1, 2.0))
         onset = int(rng.uniform(-0.2, 0.8) * length)
-        if onset >= 0:
-            clip[onset:] += note[:length - onset] * rng.uniform(0.3, 1.0)
-        else:
-            clip[:length + onset] += note[-onset:] * rng.uniform(0.3, 1.0)
+        add_at_onset(clip, note * rng.uniform(0.3, 1.0), onset)
     return clip
 
 
