@@ -1,95 +1,120 @@
 // The audio thread must never allocate or lock: a page fault or a waiting lock in processBlock is an audible
-// drop-out. This binary replaces the global allocator and the mutex lock so that both can be counted while
-// processBlock runs.
+// drop-out. Both plug-in clients hand processBlock a buffer built on the host's channel pointers, but the
+// framework's buffer code behaves differently for a buffer that owns its samples (copying one allocates), so
+// every stage runs with both kinds, in stereo and in mono.
+#include "AllocationCounter.h"
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <pthread.h>
-
-#include <cstdlib>
-#include <new>
+using namespace ProcessorTestSupport;
 
 namespace
 {
-thread_local bool counting = false;
-thread_local int allocations = 0;
-thread_local int locks = 0;
-
-void* countedAllocation (std::size_t size)
+enum class BufferKind
 {
-    if (counting)
-        ++allocations;
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
+    referringToHostMemory,
+    owningItsSamples
+};
+
+struct HostBuffers
+{
+    BufferKind kind;
+    int numChannels;
+};
+
+std::string nameOf (const HostBuffers& buffers)
+{
+    const std::string kind = buffers.kind == BufferKind::referringToHostMemory ? "ReferringToHostMemory" : "OwningItsSamples";
+    return kind + (buffers.numChannels == 1 ? "Mono" : "Stereo");
 }
 
-/** Counts only inside its scope, so that the test's own parameter changes (which notify listeners) do not. */
-struct ScopedCount
+void PrintTo (const HostBuffers& buffers, std::ostream* out) { *out << nameOf (buffers); }
+
+/** Parameters set between blocks (not counted), then blocks of one length processed (counted). */
+struct Step
 {
-    ScopedCount() { counting = true; }
-    ~ScopedCount() { counting = false; }
+    const char* name;
+    std::vector<std::pair<const char*, float>> parameters;
+    int blocks;
+    int numSamples;
+};
+
+constexpr double sampleRate = 48000.0;
+constexpr int preparedBlockSize = 256;
+
+const std::vector<Step> everyStage = {
+    { "default settings", {}, 5, preparedBlockSize },
+    { "lo-fi, drive, equaliser, mix and trims on, auto-gain off",
+      { { "smButton", 1.0f }, { "sm2Button", 1.0f }, { "reduxKnob", 0.7f }, { "LFKnob", 6.0f }, { "MFKnob", -4.0f },
+        { "HFKnob", 9.0f }, { "HFFreqKnob", 8000.0f }, { "drymixKnob", 60.0f }, { "AGButton", 0.0f },
+        { "outtrimKnob", -3.0f } },
+      4, preparedBlockSize },
+    { "a whole type change with its warm-up", { { "typeAbutton", 0.0f }, { "typeGbutton", 1.0f } }, 12, preparedBlockSize },
+    { "power off", { { "powerButton", 0.0f } }, 2, preparedBlockSize },
+    { "power on again", { { "powerButton", 1.0f } }, 2, preparedBlockSize },
+    { "a host block shorter than prepared", {}, 3, 100 },
+    { "a host block longer than prepared, processed in pieces", {}, 2, 700 },
+};
+
+class RealtimeSafety : public ::testing::TestWithParam<HostBuffers>
+{
+protected:
+    /** Runs blocks of a continuous sine in the buffer kind under test, counting only the processing. */
+    AllocationCounter::Counts processCounted (CorvidAudioProcessor& processor, int blocks, int numSamples)
+    {
+        const auto [kind, numChannels] = GetParam();
+        HostAudio host (numChannels, numSamples);
+        juce::AudioBuffer<float> owning (numChannels, numSamples);
+        juce::MidiBuffer midi;
+
+        AllocationCounter::ScopedCount count;
+        for (int b = 0; b < blocks; ++b)
+        {
+            host.fillWithSine (0.4f, 330.0, sampleRate, phase);
+
+            if (kind == BufferKind::referringToHostMemory)
+            {
+                process (processor, host);
+                continue;
+            }
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                owning.copyFrom (ch, 0, host.samples[(size_t) ch].data(), numSamples);
+            processor.processBlock (owning, midi);
+        }
+        return count.counts();
+    }
+
+    int phase = 0;
 };
 } // namespace
 
-void* operator new (std::size_t size) { return countedAllocation (size); }
-void* operator new[] (std::size_t size) { return countedAllocation (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-
-extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    using LockFunction = int (*) (pthread_mutex_t*);
-    static auto realLock = reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-    if (counting)
-        ++locks;
-    return realLock (mutex);
-}
-
-using namespace ProcessorTestSupport;
-
-TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksThroughEveryStage)
+TEST_P (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksThroughEveryStage)
 {
     auto processor = makeProcessor();
-    processor->prepareToPlay (48000.0, 256);
+    if (GetParam().numChannels == 1)
+        setMonoLayout (*processor);
+    processor->prepareToPlay (sampleRate, preparedBlockSize);
 
-    HostAudio audio (2, 256);
-    int phase = 0;
-    const auto runBlocks = [&] (int blocks)
+    for (const auto& step : everyStage)
     {
-        ScopedCount count;
-        for (int b = 0; b < blocks; ++b)
-        {
-            audio.fillWithSine (0.4f, 330.0, 48000.0, phase);
-            process (*processor, audio);
-        }
-    };
-    runBlocks (5);
+        for (const auto& [id, value] : step.parameters)
+            setParameter (*processor, id, value);
 
-    const std::vector<std::pair<const char*, float>> everythingOn = {
-        { "smButton", 1.0f }, { "sm2Button", 1.0f }, { "reduxKnob", 0.7f }, { "LFKnob", 6.0f },   { "MFKnob", -4.0f },
-        { "HFKnob", 9.0f },   { "HFFreqKnob", 8000.0f }, { "drymixKnob", 60.0f }, { "AGButton", 0.0f }, { "outtrimKnob", -3.0f },
-    };
-    for (const auto& [id, value] : everythingOn)
-        setParameter (*processor, id, value);
+        const auto counts = processCounted (*processor, step.blocks, step.numSamples);
+        EXPECT_FALSE (counts.anyAllocationOrFree())
+            << step.name << ": " << counts.allocations << " allocations (" << counts.bytes << " bytes), "
+            << counts.frees << " frees in " << step.blocks << " blocks";
+        EXPECT_EQ (counts.locks, 0) << step.name;
+    }
 
-    allocations = locks = 0;
-    runBlocks (4);
-    setParameter (*processor, "typeAbutton", 0.0f); // a whole type change with its warm-up
-    setParameter (*processor, "typeGbutton", 1.0f);
-    runBlocks (12);
-    setParameter (*processor, "powerButton", 0.0f);
-    runBlocks (2);
-    setParameter (*processor, "powerButton", 1.0f);
-    runBlocks (2);
-
-    EXPECT_EQ (processor->currentModels[0], &processor->modelBanks[0][47]);
-    EXPECT_EQ (allocations, 0);
-    EXPECT_EQ (locks, 0);
+    EXPECT_EQ (processor->currentModels[0], &processor->modelBanks[0][47]); // the type change went through
 }
+
+INSTANTIATE_TEST_SUITE_P (HostBuffers, RealtimeSafety,
+                          ::testing::Values (HostBuffers { BufferKind::referringToHostMemory, 2 },
+                                             HostBuffers { BufferKind::owningItsSamples, 2 },
+                                             HostBuffers { BufferKind::referringToHostMemory, 1 },
+                                             HostBuffers { BufferKind::owningItsSamples, 1 }),
+                          [] (const ::testing::TestParamInfo<HostBuffers>& info) { return nameOf (info.param); });
