@@ -423,6 +423,22 @@ void CorvidAudioProcessor::passThroughDelayed (juce::AudioBuffer<float>& buffer)
     glideBarMeterToRest();
     publishSilentMeters();
     bypassDelay.delay (buffer);
+    chainHoldsOldAudio = true;
+}
+
+/** The oversamplers and filters still hold the audio from before the chain was switched off: clear it, so
+    switching back on starts from silence instead of playing that audio again. */
+void CorvidAudioProcessor::clearChainHistory() noexcept
+{
+    wetOversampler->reset();
+    dryOversampler->reset();
+    highPassFilter.reset();
+    lowPassFilter.reset();
+    clearEqualiserStates();
+    for (auto& filter : lofiLowPassFilters)
+        filter.reset();
+
+    chainHoldsOldAudio = false;
 }
 
 void CorvidAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffer)
@@ -444,6 +460,9 @@ void CorvidAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffe
         passThroughDelayed (buffer);
         return;
     }
+
+    if (chainHoldsOldAudio)
+        clearChainHistory();
 
     selectType (p);
 

@@ -172,6 +172,7 @@ private:
     void processPreparedBlock (juce::AudioBuffer<float>& buffer);
     void takeInput (juce::AudioBuffer<float>& buffer) noexcept;
     void passThroughDelayed (juce::AudioBuffer<float>& buffer) noexcept;
+    void clearChainHistory() noexcept;
     BlockParameters readParameters() const noexcept;
     void updateLofiRate (const BlockParameters& p) noexcept;
     void glideBarMeterToRest() noexcept;
@@ -201,6 +202,7 @@ private:
     std::array<float, 5> highPass10Hz {}, highPass5Hz {};
     ModelBank::WarmUpBuffer warmUpBuffer {};
     LatencyDelay bypassDelay;
+    bool chainHoldsOldAudio = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvidAudioProcessor)
 };

@@ -275,3 +275,38 @@ TEST (ProcessorInputStage, SwitchedOffTheInputLeavesDelayedByTheReportedLatency)
         }
     }
 }
+
+// While switched off (or bypassed by the host) the chain does not run, so its oversamplers and filters still
+// hold the audio from before the switch-off; switching back on must not play that audio again.
+TEST (ProcessorInputStage, SwitchingBackOnNeverReplaysAudioFromBeforeTheSwitchOff)
+{
+    for (const auto hostBypass : { false, true })
+    {
+        auto processor = makeProcessor();
+        processor->prepareToPlay (48000.0, 256);
+        HostAudio audio (2, 256);
+        juce::MidiBuffer midi;
+        int phase = 0;
+        processSineBlocks (*processor, audio, 40, 0.9f, 3000.0, 48000.0, phase);
+        ASSERT_GT (audio.buffer().getMagnitude (0, 256), 0.1f);
+
+        if (! hostBypass)
+            setParameter (*processor, "powerButton", 0.0f);
+        for (int b = 0; b < 4; ++b)
+        {
+            audio.fillWithSine (0.0f, 0.0, 48000.0, phase);
+            auto buffer = audio.buffer();
+            if (hostBypass)
+                processor->processBlockBypassed (buffer, midi);
+            else
+                processor->processBlock (buffer, midi);
+        }
+
+        setParameter (*processor, "powerButton", 1.0f);
+        audio.fillWithSine (0.0f, 0.0, 48000.0, phase);
+        process (*processor, audio);
+        // What remains is the networks' own memory settling (about -50 dBFS), not audio: the old audio came back
+        // at -3.5 dBFS.
+        EXPECT_LT (audio.buffer().getMagnitude (0, 256), 0.01f) << (hostBypass ? "host bypass" : "power switch");
+    }
+}
