@@ -5,6 +5,8 @@
 #include "ParameterLayout.h"
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace
 {
@@ -73,6 +75,25 @@ void dropNonFiniteParameterValues (juce::ValueTree& state)
     for (auto child : state)
         if (child.hasType ("PARAM") && ! std::isfinite ((double) child.getProperty (value)))
             child.removeProperty (value, nullptr);
+}
+
+/** Mean of the channels' RMS levels; 0 for a buffer without channels. */
+float meanChannelLevel (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    float sum = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        sum += channelLevel (buffer, ch);
+    return buffer.getNumChannels() > 0 ? sum / (float) buffer.getNumChannels() : 0.0f;
+}
+
+/** True for a buffer that allocated its own samples, false for one that refers to a host's channel memory.
+    The framework keeps the channel list of a referring buffer (of fewer than 32 channels, always the case here)
+    inside the buffer object, and that of an owning buffer in the memory the buffer allocated. */
+bool ownsItsSamples (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto channelList = reinterpret_cast<std::uintptr_t> (buffer.getArrayOfReadPointers());
+    const auto object = reinterpret_cast<std::uintptr_t> (&buffer);
+    return channelList < object || channelList >= object + sizeof (buffer);
 }
 
 void replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
@@ -163,9 +184,6 @@ void CorvidAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     barMeterSmoother.setTargetValue (1.0f);
     barMeterTarget = 1.0f;
 
-    fadeBuffer.setSize (numChannels, samplesPerBlock);
-    fadeBuffer.clear();
-
     prepareLofi (sampleRate);
 
     for (auto& shaper : waveShaperFunctions)
@@ -191,9 +209,11 @@ void CorvidAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         if (slot != nullptr)
             slot->reset();
 
-    setLatencySamples (oversamplingOrder == 1 ? (int) wetOversampler->getLatencyInSamples() : 0);
+    const auto latency = oversamplingOrder == 1 ? (int) wetOversampler->getLatencyInSamples() : 0;
+    setLatencySamples (latency);
+    bypassDelay.prepare (numChannels, latency);
 
-    resetEqualiser ((int) std::floor (0.5 * sampleRate));
+    startEqualiserAtParameters ((int) std::floor (0.5 * sampleRate));
     for (auto& filter : lofiLowPassFilters)
         filter.reset();
 
@@ -243,12 +263,24 @@ std::array<juce::LinearSmoothedValue<float>*, 5> CorvidAudioProcessor::equaliser
     return { &lowShelfGainSmoother, &midGainSmoother, &highShelfGainSmoother, &lowShelfFreqSmoother, &highShelfFreqSmoother };
 }
 
-/** Clears the bands and lets every smoother start its next ramp, of the given length, from where it is. */
-void CorvidAudioProcessor::resetEqualiser (int rampSteps)
+/** Sets the smoothers' ramp length and puts them, without a ramp, on the parameters' values, so the first block
+    after any preparation already has the equaliser the user set rather than gliding to it from elsewhere. */
+void CorvidAudioProcessor::startEqualiserAtParameters (int rampSteps)
 {
-    for (auto* smoother : equaliserSmoothers())
-        smoother->reset (rampSteps);
+    const auto targets = equaliserTargets (readParameters());
+    const auto smoothers = equaliserSmoothers();
 
+    for (size_t i = 0; i < smoothers.size(); ++i)
+    {
+        smoothers[i]->reset (rampSteps);
+        smoothers[i]->setCurrentAndTargetValue (targets[i]);
+    }
+
+    clearEqualiserStates();
+}
+
+void CorvidAudioProcessor::clearEqualiserStates() noexcept
+{
     for (auto* band : { &lowShelfFilter, &highShelfFilter, &midPeakFilter })
         band->reset();
 }
@@ -317,11 +349,7 @@ void CorvidAudioProcessor::runSilentPreRoll (int samplesPerBlock)
 
 void CorvidAudioProcessor::releaseResources()
 {
-    // One-step ramps toward unity: after the next preparation the bands glide from there to their settings.
-    resetEqualiser (1);
-    for (auto* smoother : equaliserSmoothers())
-        smoother->setTargetValue (1.0f);
-
+    clearEqualiserStates();
     highPassFilter.reset();
     lowPassFilter.reset();
 
@@ -335,7 +363,6 @@ void CorvidAudioProcessor::releaseResources()
     for (auto& filter : lofiLowPassFilters)
         filter.reset();
 
-    fadeBuffer.clear();
     sampleFadeActive = false;
     sampleFadePosition = 0;
 
@@ -369,19 +396,60 @@ void CorvidAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     }
 }
 
+void CorvidAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (! isPrepared)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+    takeInput (buffer);
+    passThroughDelayed (buffer);
+}
+
+/** Clears the output channels that have no input and replaces non-finite input samples by silence: they would
+    stay in the filters' and the networks' state for good. */
+void CorvidAudioProcessor::takeInput (juce::AudioBuffer<float>& buffer) noexcept
+{
+    for (auto ch = getTotalNumInputChannels(); ch < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+
+    replaceNonFiniteSamples (buffer);
+}
+
+/** The effect switched off: the meters fall, and the input leaves delayed by the latency the host compensates,
+    so switching never moves the track in time. */
+void CorvidAudioProcessor::passThroughDelayed (juce::AudioBuffer<float>& buffer) noexcept
+{
+    glideBarMeterToRest();
+    publishSilentMeters();
+    bypassDelay.delay (buffer);
+    chainHoldsOldAudio = true;
+}
+
+/** The oversamplers and filters still hold the audio from before the chain was switched off: clear it, so
+    switching back on starts from silence instead of playing that audio again. */
+void CorvidAudioProcessor::clearChainHistory() noexcept
+{
+    wetOversampler->reset();
+    dryOversampler->reset();
+    highPassFilter.reset();
+    lowPassFilter.reset();
+    clearEqualiserStates();
+    for (auto& filter : lofiLowPassFilters)
+        filter.reset();
+
+    chainHoldsOldAudio = false;
+}
+
 void CorvidAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffer)
 {
-    const auto totalIns = getTotalNumInputChannels();
-    const auto totalOuts = getTotalNumOutputChannels();
-    const auto numSamples = buffer.getNumSamples();
+    takeInput (buffer);
 
-    for (auto ch = totalIns; ch < juce::jmin (totalOuts, buffer.getNumChannels()); ++ch)
-        buffer.clear (ch, 0, numSamples);
-
-    // Non-finite input would stay in the filters' and the networks' state for good.
-    replaceNonFiniteSamples (buffer);
-
-    const juce::AudioBuffer<float> inputCopy (buffer);
+    // The accounting compares the block's input with its output. A host's buffer only refers to channel memory,
+    // and the framework's copy of such a buffer shares that memory, so the accounting's "input" is then the
+    // processed block itself; only a buffer that owns its samples (the silent pre-roll's) has an input of its
+    // own. Its level is taken here rather than copying the block, which would allocate.
+    const auto ownInputLevel = ownsItsSamples (buffer) ? std::optional<float> (meanChannelLevel (buffer)) : std::nullopt;
     const auto p = readParameters();
 
     barMeterExponent = (float) (((double) p[drive] * 5.5 + (double) p.inputGainValue()) * 0.2);
@@ -389,14 +457,17 @@ void CorvidAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffe
 
     if (! p.switchOn (power))
     {
-        glideBarMeterToRest();
-        publishSilentMeters();
+        passThroughDelayed (buffer);
         return;
     }
+
+    if (chainHoldsOldAudio)
+        clearChainHistory();
 
     selectType (p);
 
     juce::dsp::AudioBlock<float> block (buffer);
+    bypassDelay.write (buffer);
     dryBuffer.makeCopyOf (buffer, true);
     juce::dsp::AudioBlock<float> dryBlock (dryBuffer);
 
@@ -422,7 +493,7 @@ void CorvidAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffe
     updateBarMeter (buffer);
     processEqualiser (buffer, p);
     processCrossfade (buffer, p);
-    accountLevels (inputCopy, buffer);
+    accountLevels (ownInputLevel.value_or (meanChannelLevel (buffer)), buffer);
     applyOutputGains (block, dryBlock, p);
     publishLevelMeters (buffer);
 }
@@ -622,16 +693,23 @@ void CorvidAudioProcessor::updateBarMeter (const juce::AudioBuffer<float>& buffe
 }
 
 //==============================================================================
+/** What the smoothers head for, in the order of equaliserSmoothers(): the three band gains as linear gains, then
+    the low and high frequencies in Hz. */
+std::array<float, 5> CorvidAudioProcessor::equaliserTargets (const BlockParameters& p) const noexcept
+{
+    return { std::pow (10.0f, p[lowShelfGain] / 20.0f), std::pow (10.0f, p[midGain] / 20.0f),
+             std::pow (10.0f, p[highShelfGain] / 20.0f), p[lowShelfFreq], p[highShelfFreq] };
+}
+
 void CorvidAudioProcessor::processEqualiser (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept
 {
     const auto sampleRate = (float) preparedSampleRate;
     const auto nyquistGuard = 0.45f * sampleRate; // keeps the bands' tangents away from pi/2 at low host rates
 
-    lowShelfGainSmoother.setTargetValue (std::pow (10.0f, p[lowShelfGain] / 20.0f));
-    midGainSmoother.setTargetValue (std::pow (10.0f, p[midGain] / 20.0f));
-    highShelfGainSmoother.setTargetValue (std::pow (10.0f, p[highShelfGain] / 20.0f));
-    lowShelfFreqSmoother.setTargetValue (p[lowShelfFreq]);
-    highShelfFreqSmoother.setTargetValue (p[highShelfFreq]);
+    const auto targets = equaliserTargets (p);
+    const auto smoothers = equaliserSmoothers();
+    for (size_t i = 0; i < smoothers.size(); ++i)
+        smoothers[i]->setTargetValue (targets[i]);
 
     lowShelfQ = 0.3f;
     highShelfQ = 0.3f;
@@ -662,8 +740,8 @@ void CorvidAudioProcessor::processEqualiser (juce::AudioBuffer<float>& buffer, c
 }
 
 //==============================================================================
-/** Moves between model pairs without a click: a short blend from the last swap block, two blocks fading out,
-    one silent block in which the new pair is warmed up and installed, and five blocks fading back in. */
+/** Moves between model pairs without a click: a 512-sample fade-in from silence, two blocks fading out, one
+    silent block in which the new pair is warmed up and installed, and five blocks fading back in. */
 void CorvidAudioProcessor::processCrossfade (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept
 {
     if (sampleFadeActive && sampleFadePosition < sampleFadeLength)
@@ -708,21 +786,17 @@ void CorvidAudioProcessor::processCrossfade (juce::AudioBuffer<float>& buffer, c
     --crossfadeCountdown;
 }
 
+/** The fade starts from silence, never from stored audio: anything stored would be older than the block the
+    listener just heard. The ramp position runs on across blocks shorter than the fade. */
 void CorvidAudioProcessor::runSampleFade (juce::AudioBuffer<float>& buffer) noexcept
 {
-    // fadeBuffer holds one prepared block; a longer host block only blends over what it holds.
-    const auto length = juce::jmin (sampleFadeLength - sampleFadePosition, buffer.getNumSamples(), fadeBuffer.getNumSamples());
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), fadeBuffer.getNumChannels());
+    const auto length = juce::jmin (sampleFadeLength - sampleFadePosition, buffer.getNumSamples());
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         auto* samples = buffer.getWritePointer (ch);
-        const auto* stored = fadeBuffer.getReadPointer (ch);
         for (int i = 0; i < length; ++i)
-        {
-            const auto t = (float) (sampleFadePosition + i) / (float) sampleFadeLength;
-            samples[i] = t * samples[i] + (1.0f - t) * stored[i];
-        }
+            samples[i] *= (float) (sampleFadePosition + i) / (float) sampleFadeLength;
     }
 
     sampleFadePosition += length;
@@ -735,11 +809,6 @@ void CorvidAudioProcessor::runSampleFade (juce::AudioBuffer<float>& buffer) noex
 
 void CorvidAudioProcessor::swapModelPair (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept
 {
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), fadeBuffer.getNumChannels());
-    const auto numSamples = juce::jmin (buffer.getNumSamples(), fadeBuffer.getNumSamples());
-    for (int ch = 0; ch < numChannels; ++ch)
-        fadeBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
-
     buffer.clear();
 
     if (nextModels[0] == nullptr || nextModels[1] == nullptr)
@@ -760,17 +829,10 @@ void CorvidAudioProcessor::setHighPassCorner (const std::array<float, 5>& coeffi
 
 //==============================================================================
 /** Keeps a slow estimate of how much the chain changed the level, averaged over windows of 200 blocks. */
-void CorvidAudioProcessor::accountLevels (const juce::AudioBuffer<float>& inputCopy, const juce::AudioBuffer<float>& buffer) noexcept
+void CorvidAudioProcessor::accountLevels (float inputLevel, const juce::AudioBuffer<float>& buffer) noexcept
 {
-    float inSum = 0.0f, outSum = 0.0f;
-    for (int ch = 0; ch < inputCopy.getNumChannels(); ++ch)
-    {
-        inSum += channelLevel (inputCopy, ch);
-        outSum += channelLevel (buffer, ch);
-    }
-
-    const auto inDb = juce::Decibels::gainToDecibels (inSum / (float) inputCopy.getNumChannels());
-    const auto outDb = juce::Decibels::gainToDecibels (outSum / (float) buffer.getNumChannels());
+    const auto inDb = juce::Decibels::gainToDecibels (inputLevel);
+    const auto outDb = juce::Decibels::gainToDecibels (meanChannelLevel (buffer));
 
     autoGainInputSum += inDb;
     autoGainOutputSum += outDb;

@@ -2,6 +2,7 @@
 
 #include "models/ModelBank.h"
 #include "processor/EqBandFilter.h"
+#include "processor/LatencyDelay.h"
 #include "processor/LevelHistory.h"
 #include "processor/SampleRateReducer.h"
 
@@ -36,6 +37,10 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+
+    /** The host's bypass: the input, delayed by the reported latency like the processed signal. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -87,8 +92,8 @@ public:
     void warmUpModelPair (LstmModelSlot& first, LstmModelSlot& second, float conditioningValue) noexcept;
 
     /** The end-of-block level stages, exposed so they can be checked on their own: the auto-gain accounting of
-        the input against the processed block, and the two level meters of the final block. */
-    void accountLevels (const juce::AudioBuffer<float>& inputCopy, const juce::AudioBuffer<float>& buffer) noexcept;
+        the input level against the processed block, and the two level meters of the final block. */
+    void accountLevels (float inputLevel, const juce::AudioBuffer<float>& buffer) noexcept;
     void publishLevelMeters (const juce::AudioBuffer<float>& buffer) noexcept;
 
     // Display values: written by the audio thread, polled by the editor's timers.
@@ -135,7 +140,6 @@ public:
     float barMeterExponent = 2.0f;
     float barMeterInputLevel = 0.0f;
     float barMeterOutputLevel = 0.0f;
-    juce::AudioBuffer<float> fadeBuffer;
     bool sampleFadeActive = false;
     int sampleFadePosition = 0;
     float autoGainInputSum = 0.0f;
@@ -156,7 +160,8 @@ private:
     // Preparation
     void prepareOutputFilters (const juce::dsp::ProcessSpec& spec);
     void prepareLofi (double sampleRate);
-    void resetEqualiser (int rampSteps);
+    void startEqualiserAtParameters (int rampSteps);
+    void clearEqualiserStates() noexcept;
     std::array<juce::LinearSmoothedValue<float>*, 5> equaliserSmoothers() noexcept;
     void prepareOversamplers (int samplesPerBlock);
     void prepareGains (const juce::dsp::ProcessSpec& spec);
@@ -165,6 +170,9 @@ private:
 
     // One block, in signal order
     void processPreparedBlock (juce::AudioBuffer<float>& buffer);
+    void takeInput (juce::AudioBuffer<float>& buffer) noexcept;
+    void passThroughDelayed (juce::AudioBuffer<float>& buffer) noexcept;
+    void clearChainHistory() noexcept;
     BlockParameters readParameters() const noexcept;
     void updateLofiRate (const BlockParameters& p) noexcept;
     void glideBarMeterToRest() noexcept;
@@ -179,6 +187,7 @@ private:
     void processEqualiser (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
     void processCrossfade (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
     void runSampleFade (juce::AudioBuffer<float>& buffer) noexcept;
+    std::array<float, 5> equaliserTargets (const BlockParameters& p) const noexcept;
     void swapModelPair (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
     void applyOutputGains (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& dryBlock,
                            const BlockParameters& p) noexcept;
@@ -192,6 +201,8 @@ private:
     int preparedChannels = 0;
     std::array<float, 5> highPass10Hz {}, highPass5Hz {};
     ModelBank::WarmUpBuffer warmUpBuffer {};
+    LatencyDelay bypassDelay;
+    bool chainHoldsOldAudio = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvidAudioProcessor)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -9,11 +10,12 @@ struct LevelHistory
     std::uint64_t writeIndex = 0;
     std::vector<float> values;
 
-    /** Sizes the ring to the number of whole blocks in 300 ms and clears it. */
+    /** Sizes the ring to the number of whole blocks in 300 ms and clears it. A block longer than 300 ms still
+        gets one entry, so the meters show the latest block instead of staying at zero. */
     void prepare (float sampleRate, float samplesPerBlock)
     {
         const auto length = (std::size_t) ((sampleRate * 300.0f) / (samplesPerBlock * 1000.0f));
-        values.assign (length, 0.0f);
+        values.assign (std::max (length, (std::size_t) 1), 0.0f);
         writeIndex = 0;
     }
 

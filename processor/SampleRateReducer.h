@@ -2,14 +2,21 @@
 
 #include <cstdint>
 
-/** The lo-fi stage's sample-and-hold for one channel: holds one sample per period of targetRate. */
+/** The lo-fi stage's sample-and-hold for one channel: holds one sample per period of targetRate.
+
+    The periods are counted from a sample counter that wraps once a second. Every period is held, the first one
+    after a rate change or a wrap included, and the counter wraps exactly on a period boundary, so the pattern
+    runs on without an unheld stretch or a short period once a second. */
 struct SampleRateReducer
 {
+    /** lastIndex before the first period after a reset or a wrap. */
+    static constexpr std::int32_t noPeriod = -1;
+
     double sampleRate = 48000.0;
     double invSampleRate = 1.0 / 48000.0;
     double targetRate = 48000.0;
     std::uint32_t counter = 0;
-    std::int32_t lastIndex = 0;
+    std::int32_t lastIndex = noPeriod;
     float heldSample = 0.0f;
 
     /** Moves to a new hold rate; the hold pattern restarts from the top. */
@@ -20,7 +27,7 @@ struct SampleRateReducer
 
         targetRate = newRate;
         counter = 0;
-        lastIndex = 0;
+        lastIndex = noPeriod;
         heldSample = 0.0f;
     }
 
@@ -32,17 +39,17 @@ struct SampleRateReducer
         const auto elapsed = (float) (counter * invSampleRate);
         const auto index = (std::int32_t) (targetRate * elapsed);
 
-        // Take a new sample at the start of every hold period (and whenever the index is 0).
-        if ((std::uint32_t) (index - 1) >= (std::uint32_t) lastIndex)
+        if (index != lastIndex)
         {
             heldSample = x;
             lastIndex = index;
         }
 
-        if (++counter > (std::uint32_t) (std::int32_t) sampleRate)
+        // A second of whole-numbered rates holds exactly targetRate periods, so the wrap falls on a boundary.
+        if (++counter >= (std::uint32_t) (std::int32_t) sampleRate)
         {
             counter = 0;
-            lastIndex = 0;
+            lastIndex = noPeriod;
         }
 
         return heldSample;

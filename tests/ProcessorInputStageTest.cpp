@@ -5,7 +5,7 @@
 
 using namespace ProcessorTestSupport;
 
-TEST (ProcessorInputStage, PowerOffPassesAudioUntouchedAndZeroesTheMeters)
+TEST (ProcessorInputStage, PowerOffZeroesTheMetersAndRestsTheBar)
 {
     auto processor = makeProcessor();
     processor->prepareToPlay (48000.0, 256);
@@ -19,10 +19,8 @@ TEST (ProcessorInputStage, PowerOffPassesAudioUntouchedAndZeroesTheMeters)
     HostAudio audio (2, 256);
     int phase = 0;
     audio.fillWithSine (0.8f, 1000.0, 48000.0, phase);
-    const auto before = audio.samples;
     process (*processor, audio);
 
-    EXPECT_EQ (audio.samples, before);
     for (auto* meter : { &processor->meterLeft, &processor->meterRight })
     {
         EXPECT_EQ (meter->level.load(), 0.0f);
@@ -51,7 +49,27 @@ TEST (ProcessorInputStage, LofiRateAndCornerFollowTheAmount)
     }
 }
 
-TEST (ProcessorInputStage, HoldTakesOneSamplePerPeriod)
+namespace
+{
+/** Lengths of the runs of equal output a reducer makes of a rising ramp, one run per hold period. */
+std::vector<int> holdRunLengths (SampleRateReducer& reducer, int numSamples)
+{
+    std::vector<int> runs;
+    auto previous = -1.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto y = reducer.processSample ((float) i);
+        if (y == previous)
+            ++runs.back();
+        else
+            runs.push_back (1);
+        previous = y;
+    }
+    return runs;
+}
+} // namespace
+
+TEST (ProcessorInputStage, HoldTakesOneSamplePerPeriodFromTheFirst)
 {
     SampleRateReducer reducer;
     reducer.setTargetRate (2000.0);
@@ -60,24 +78,28 @@ TEST (ProcessorInputStage, HoldTakesOneSamplePerPeriod)
     for (int i = 0; i < 100; ++i)
         held.push_back (reducer.processSample ((float) i));
 
-    for (int i = 0; i < 24; ++i)
-        EXPECT_EQ (held[(size_t) i], (float) i) << i;
-    for (int i = 24; i < 48; ++i)
-        EXPECT_EQ (held[(size_t) i], 24.0f) << i;
-    for (int i = 48; i < 72; ++i)
-        EXPECT_EQ (held[(size_t) i], 48.0f) << i;
+    for (int i = 0; i < 72; ++i)
+        EXPECT_EQ (held[(size_t) i], (float) (i / 24 * 24)) << i;
 }
 
-TEST (ProcessorInputStage, HoldPatternRestartsWhenTheCounterWraps)
+// The counter wraps once a second. The first period after the wrap used to pass unheld, a once-a-second burst
+// of full-rate audio in the held signal; and wrapping one sample late left a one-sample period.
+TEST (ProcessorInputStage, HoldPatternRunsOnAcrossTheCountersWrap)
 {
-    SampleRateReducer reducer;
-    reducer.setTargetRate (2000.0);
-    for (int i = 0; i < 48001; ++i)
-        reducer.processSample (0.0f);
+    const std::tuple<double, double, int> cases[] = { { 48000.0, 2000.0, 24 }, { 44100.0, 4410.0, 10 }, { 96000.0, 3000.0, 32 } };
 
-    EXPECT_EQ (reducer.counter, 0u);
-    EXPECT_EQ (reducer.processSample (5.0f), 5.0f);
-    EXPECT_EQ (reducer.processSample (6.0f), 6.0f);
+    for (const auto& [sampleRate, holdRate, period] : cases)
+    {
+        SampleRateReducer reducer;
+        reducer.sampleRate = sampleRate;
+        reducer.invSampleRate = 1.0 / sampleRate;
+        reducer.setTargetRate (holdRate);
+
+        const auto runs = holdRunLengths (reducer, (int) sampleRate * 3 + period * 5);
+        EXPECT_EQ (runs.size(), (size_t) holdRate * 3 + 5) << holdRate;
+        for (size_t r = 0; r < runs.size(); ++r)
+            ASSERT_NEAR (runs[r], period, 1) << holdRate << " Hz, run " << r;
+    }
 }
 
 TEST (ProcessorInputStage, QuantiserRoundsTowardZeroOn24Bits)
@@ -197,5 +219,94 @@ TEST (ProcessorInputStage, OddBlockSizesGiveFiniteContinuousOutput)
     {
         HostAudio audio (2, blockSize);
         EXPECT_TRUE (processSineBlocks (*processor, audio, 8, 0.7f, 440.0, 44100.0, phase)) << blockSize;
+    }
+}
+
+// A host that compensates the reported latency plays the processed track that much later. Switched off, or
+// bypassed by the host, the plug-in must hold the untouched audio back by the same amount, or the whole track
+// jumps early; at rates without oversampling there is no latency and the audio passes as it is.
+TEST (ProcessorInputStage, SwitchedOffTheInputLeavesDelayedByTheReportedLatency)
+{
+    struct Case
+    {
+        const char* name;
+        double sampleRate;
+        bool hostBypass;
+        int latency;
+    };
+    const Case cases[] = { { "power off at 48 kHz", 48000.0, false, 49 }, { "host bypass at 48 kHz", 48000.0, true, 49 },
+                           { "power off at 44.1 kHz", 44100.0, false, 49 }, { "power off at 96 kHz", 96000.0, false, 0 },
+                           { "host bypass at 96 kHz", 96000.0, true, 0 } };
+
+    for (const auto& c : cases)
+    {
+        auto processor = makeProcessor();
+        processor->prepareToPlay (c.sampleRate, 256);
+        ASSERT_EQ (processor->getLatencySamples(), c.latency) << c.name;
+
+        juce::Random random (7);
+        std::array<std::vector<float>, 2> inputs;
+        HostAudio audio (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < 7; ++b)
+        {
+            const auto switchedOff = b >= 4;
+            if (b == 4 && ! c.hostBypass)
+                setParameter (*processor, "powerButton", 0.0f);
+
+            for (size_t ch = 0; ch < 2; ++ch)
+                for (auto& x : audio.samples[ch])
+                    inputs[ch].push_back (x = random.nextFloat() - 0.5f);
+
+            auto buffer = audio.buffer();
+            if (switchedOff && c.hostBypass)
+                processor->processBlockBypassed (buffer, midi);
+            else
+                processor->processBlock (buffer, midi);
+
+            if (! switchedOff)
+                continue;
+
+            for (size_t ch = 0; ch < 2; ++ch)
+                for (size_t i = 0; i < 256; ++i)
+                    ASSERT_EQ (audio.samples[ch][i], inputs[ch][(size_t) b * 256 + i - (size_t) c.latency])
+                        << c.name << ", block " << b << ", channel " << ch << ", sample " << i;
+        }
+    }
+}
+
+// While switched off (or bypassed by the host) the chain does not run, so its oversamplers and filters still
+// hold the audio from before the switch-off; switching back on must not play that audio again.
+TEST (ProcessorInputStage, SwitchingBackOnNeverReplaysAudioFromBeforeTheSwitchOff)
+{
+    for (const auto hostBypass : { false, true })
+    {
+        auto processor = makeProcessor();
+        processor->prepareToPlay (48000.0, 256);
+        HostAudio audio (2, 256);
+        juce::MidiBuffer midi;
+        int phase = 0;
+        processSineBlocks (*processor, audio, 40, 0.9f, 3000.0, 48000.0, phase);
+        ASSERT_GT (audio.buffer().getMagnitude (0, 256), 0.1f);
+
+        if (! hostBypass)
+            setParameter (*processor, "powerButton", 0.0f);
+        for (int b = 0; b < 4; ++b)
+        {
+            audio.fillWithSine (0.0f, 0.0, 48000.0, phase);
+            auto buffer = audio.buffer();
+            if (hostBypass)
+                processor->processBlockBypassed (buffer, midi);
+            else
+                processor->processBlock (buffer, midi);
+        }
+
+        setParameter (*processor, "powerButton", 1.0f);
+        audio.fillWithSine (0.0f, 0.0, 48000.0, phase);
+        process (*processor, audio);
+        // What remains is the networks' own memory settling (about -50 dBFS), not audio: the old audio came back
+        // at -3.5 dBFS.
+        EXPECT_LT (audio.buffer().getMagnitude (0, 256), 0.01f) << (hostBypass ? "host bypass" : "power switch");
     }
 }

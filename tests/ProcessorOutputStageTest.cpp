@@ -125,6 +125,41 @@ TEST (ProcessorCrossfade, SampleFadeSpansFourBlocksOf128)
     EXPECT_EQ (f.processor->steps[4].countdownAfter, 7);
 }
 
+// The blend at a type change used to come from a copy of the previous change's swap block, kept for ever: a
+// later change replayed that old audio (and, in blocks under 512 samples, its first samples several times).
+// The change's block now fades in from silence: exactly the output it would have had, times the ramp.
+TEST (ProcessorCrossfade, ATypeChangeFadesInFromSilenceAndNeverReplaysEarlierAudio)
+{
+    for (const auto blockSize : { 512, 128 })
+    {
+        FadeFixture changed (blockSize), unchanged (blockSize);
+        for (auto* f : { &changed, &unchanged })
+        {
+            setParameter (*f->processor, "AGButton", 0.0f); // the type's level offset would differ at once
+            setParameter (*f->processor, "typeAbutton", 0.0f);
+            setParameter (*f->processor, "typeCbutton", 1.0f);
+            f->run (40); // the whole fade, with its swap block, and on
+        }
+
+        setParameter (*changed.processor, "typeEbutton", 1.0f);
+        setParameter (*changed.processor, "typeCbutton", 0.0f);
+
+        for (int position = 0; position < 512; position += blockSize)
+        {
+            changed.run (1);
+            unchanged.run (1);
+            for (size_t ch = 0; ch < 2; ++ch)
+                for (size_t i = 0; i < (size_t) blockSize; ++i)
+                {
+                    const auto ramp = (float) (position + (int) i) / 512.0f;
+                    ASSERT_NEAR (changed.audio.samples[ch][i], ramp * unchanged.audio.samples[ch][i], 1.0e-8f)
+                        << blockSize << "-sample blocks, position " << position + (int) i;
+                }
+        }
+        EXPECT_GT (unchanged.processor->steps.back().outputPeak, 1.0e-3f); // the output gains bring it down to here
+    }
+}
+
 TEST (ProcessorCrossfade, EmptyBlocksDoNotAdvanceTheFade)
 {
     FadeFixture f (512);
@@ -206,10 +241,60 @@ TEST (ProcessorAutoGain, SilenceMovesTheEstimateTowardZero)
     juce::AudioBuffer<float> silence (2, 64); // owns its samples, so the input copy is its own
     silence.clear();
     for (int b = 0; b < 200; ++b)
-        processor->accountLevels (silence, silence);
+        processor->accountLevels (0.0f, silence);
 
     EXPECT_FLOAT_EQ (processor->autoGainCompensation, 4.0f * 0.95f);
     EXPECT_EQ (processor->autoGainBlockCount, 0);
+}
+
+// A host's buffer refers to its channel memory, and the input the accounting compares with is then the processed
+// block itself, so the estimate stays at 0; a buffer that owns its samples keeps its own input. Neither may
+// allocate a copy of the block.
+TEST (ProcessorAutoGain, OnlyABufferThatOwnsItsSamplesMovesTheEstimate)
+{
+    for (const auto owning : { false, true })
+    {
+        auto processor = makeProcessor();
+        setParameter (*processor, "intrimKnob", 12.0f);
+        processor->prepareToPlay (48000.0, 256);
+        processor->autoGainBlockCount = 0; // a window of the blocks below only
+        processor->autoGainInputSum = processor->autoGainOutputSum = 0.0f;
+
+        HostAudio audio (2, 256);
+        juce::AudioBuffer<float> owned (2, 256);
+        juce::MidiBuffer midi;
+        int phase = 0;
+        for (int b = 0; b < 200; ++b)
+        {
+            audio.fillWithSine (0.25f, 220.0, 48000.0, phase);
+            auto hostBuffer = audio.buffer();
+            owned.makeCopyOf (hostBuffer);
+            processor->processBlock (owning ? owned : hostBuffer, midi);
+        }
+
+        if (owning)
+            EXPECT_NE (processor->autoGainCompensation, 0.0f);
+        else
+            EXPECT_EQ (processor->autoGainCompensation, 0.0f);
+    }
+}
+
+// Each preparation's silent pre-roll moves the estimate a little (the chain's output on silence sits near
+// -95 dB, not at the floor). It settles toward that one value rather than drifting on.
+TEST (ProcessorAutoGain, ManyPreparationsLeaveTheEstimateBounded)
+{
+    auto processor = makeProcessor();
+    std::vector<float> estimates;
+    for (int preparation = 1; preparation <= 400; ++preparation)
+    {
+        processor->prepareToPlay (48000.0, 512);
+        if (preparation % 100 == 0)
+            estimates.push_back (processor->autoGainCompensation);
+    }
+
+    EXPECT_LT (estimates.front(), 0.0f);
+    EXPECT_GT (estimates.back(), -6.0f);
+    EXPECT_LT (std::abs (estimates[3] - estimates[2]), std::abs (estimates[1] - estimates[0])); // ever smaller steps
 }
 
 TEST (ProcessorAutoGain, PowerOffLeavesTheAccountingAlone)
@@ -322,16 +407,19 @@ TEST (ProcessorMeters, PublishTheLevelOfTheFinalOutput)
     EXPECT_EQ (processor->meterLeft.auxLevel.load(), 0.0f);
 }
 
-TEST (ProcessorMeters, AnEmptyHistoryReadsZero)
+// Blocks longer than 300 ms used to leave the history empty, and the meters at zero for good.
+TEST (ProcessorMeters, ABlockLongerThan300MillisecondsStillShowsItsLevel)
 {
     auto processor = makeProcessor();
     processor->prepareToPlay (44100.0, 16384);
     juce::AudioBuffer<float> block (2, 16384);
-    block.clear();
-    block.setSample (0, 0, 1.0f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 16384; ++i)
+            block.setSample (ch, i, (i / 32) % 2 == 0 ? 1.0f : -1.0f);
 
     processor->publishLevelMeters (block);
-    EXPECT_EQ (processor->meterLeft.level.load(), 0.0f);
+    EXPECT_FLOAT_EQ (processor->meterLeft.level.load(), 7.0f);
+    EXPECT_FLOAT_EQ (processor->meterRight.level.load(), 7.0f);
 }
 
 TEST (ProcessorEqualiser, FrequencyGlidesOverHalfASecond)
@@ -347,6 +435,43 @@ TEST (ProcessorEqualiser, FrequencyGlidesOverHalfASecond)
     process (*processor, audio);
     EXPECT_NEAR (processor->lowShelfFreqSmoother.getCurrentValue(), 160.0f + 160.0f * 512.0f / 24000.0f, 1.0e-3f);
     EXPECT_NEAR (processor->lowShelfFilter.cutoff, processor->lowShelfFreqSmoother.getCurrentValue(), 1.0e-3f);
+}
+
+// The bands used to start from gains of 0 after construction (the first block 18.8 dB down at 1 kHz) and from
+// 1 Hz after a release (a sweep over the first half second of playback).
+TEST (ProcessorEqualiser, StartsAtItsSettingsAfterEveryPreparation)
+{
+    const std::pair<const char*, float> settings[] = { { "LFKnob", -15.0f }, { "MFKnob", 6.0f }, { "HFKnob", 15.0f },
+                                                       { "LFFreqKnob", 250.0f }, { "HFFreqKnob", 8000.0f } };
+
+    for (const auto releasedBefore : { false, true })
+    {
+        auto processor = makeProcessor();
+        for (const auto& [id, value] : settings)
+            setParameter (*processor, id, value);
+
+        if (releasedBefore)
+        {
+            processor->prepareToPlay (44100.0, 512);
+            processor->releaseResources();
+        }
+        processor->prepareToPlay (48000.0, 512);
+
+        const std::pair<juce::LinearSmoothedValue<float>*, float> expected[] = {
+            { &processor->lowShelfGainSmoother, std::pow (10.0f, -15.0f / 20.0f) },
+            { &processor->midGainSmoother, std::pow (10.0f, 6.0f / 20.0f) },
+            { &processor->highShelfGainSmoother, std::pow (10.0f, 15.0f / 20.0f) },
+            { &processor->lowShelfFreqSmoother, 250.0f },
+            { &processor->highShelfFreqSmoother, 8000.0f },
+        };
+        for (const auto& [smoother, value] : expected)
+        {
+            EXPECT_FALSE (smoother->isSmoothing()) << releasedBefore;
+            EXPECT_FLOAT_EQ (smoother->getCurrentValue(), value) << releasedBefore;
+        }
+        EXPECT_FLOAT_EQ (processor->highShelfFilter.cutoff, 8000.0f);
+        EXPECT_FLOAT_EQ (processor->lowShelfFilter.gain, std::pow (10.0f, -15.0f / 20.0f));
+    }
 }
 
 TEST (ProcessorEqualiser, MonoLeavesTheSecondChannelsStateAlone)

@@ -60,7 +60,7 @@ TEST (ProcessorPreparation, PreRollRunsAtLeast5000SilentSamples)
 TEST (ProcessorPreparation, HistoriesCover300Milliseconds)
 {
     const std::tuple<double, int, size_t> cases[] = { { 44100.0, 512, 25 }, { 48000.0, 512, 28 }, { 48000.0, 128, 112 },
-                                                      { 44100.0, 2048, 6 },  { 48000.0, 4096, 3 }, { 44100.0, 16384, 0 } };
+                                                      { 44100.0, 2048, 6 },  { 48000.0, 4096, 3 }, { 44100.0, 16384, 1 } };
 
     for (const auto& [sampleRate, blockSize, length] : cases)
     {
