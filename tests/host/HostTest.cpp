@@ -173,3 +173,47 @@ TEST_F (HostTest, RestoredStateGivesTheSameSound)
                 ASSERT_EQ (a.getSample (ch, i), c.getSample (ch, i)) << "block " << b;
     }
 }
+
+// A host compensates the latency the plug-in reports by playing its track that much later. Switched off by its
+// own power switch or by the host's bypass, the plug-in must hold the audio back by the same amount, or the
+// track is heard early (it was: the input, bit for bit, 49 samples early).
+TEST_F (HostTest, SwitchedOffOrBypassedTheTrackStaysInTime)
+{
+    for (const juce::String switchName : { "Bypass", "Power Switch" })
+    {
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (48000.0, 512);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        const auto latency = (size_t) instance->getLatencySamples();
+        ASSERT_GT (latency, 0u);
+
+        auto* offSwitch = switchName == "Bypass" ? instance->getBypassParameter() : parameterNamed (*instance, switchName);
+        ASSERT_NE (offSwitch, nullptr) << switchName;
+
+        juce::Random random (3);
+        std::array<std::vector<float>, 2> inputs;
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        for (size_t b = 0; b < 7; ++b)
+        {
+            if (b == 4)
+                offSwitch->setValueNotifyingHost (switchName == "Bypass" ? 1.0f : 0.0f);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                {
+                    block.setSample (ch, i, random.nextFloat() - 0.5f);
+                    inputs[(size_t) ch].push_back (block.getSample (ch, i));
+                }
+            instance->processBlock (block, midi);
+
+            if (b < 4)
+                continue;
+            for (int ch = 0; ch < 2; ++ch)
+                for (size_t i = 0; i < 512; ++i)
+                    ASSERT_EQ (block.getSample (ch, (int) i), inputs[(size_t) ch][b * 512 + i - latency])
+                        << switchName << ", block " << b << ", channel " << ch << ", sample " << i;
+        }
+    }
+}
