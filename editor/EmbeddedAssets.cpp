@@ -1,0 +1,25 @@
+#include "EmbeddedAssets.h"
+
+#include "BinaryData.h"
+
+namespace
+{
+/** The resource compiler names "SKnob.png" BinaryData::SKnob_png. */
+juce::String resourceNameOf (const char* fileName)
+{
+    return juce::String (fileName).replaceCharacter ('.', '_');
+}
+} // namespace
+
+juce::Image EmbeddedAssets::image (const char* fileName)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (resourceNameOf (fileName).toRawUTF8(), size);
+    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+}
+
+juce::Typeface::Ptr EmbeddedAssets::makeDisplayTypeface()
+{
+    return juce::Typeface::createSystemTypefaceFor (BinaryData::VogieSemiBoldExpanded_ttf,
+                                                    (size_t) BinaryData::VogieSemiBoldExpanded_ttfSize);
+}
