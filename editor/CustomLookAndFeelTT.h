@@ -11,8 +11,9 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
-    /** Gives the editor's tooltip window this look and a 100 ms delay before a tip shows. The
-        window keeps only a weak reference to the look, so the look may go first. */
+    /** Gives the editor's tooltip window this look and a 100 ms delay before a tip shows. Like any
+        look, this one must outlive the window or be taken back from it (setLookAndFeel (nullptr))
+        before it is destroyed; the framework asserts in debug builds otherwise. */
     void applyTo (juce::TooltipWindow& window);
 
     /** Tips measured narrower than this (after rounding up) get a one-line box; wider ones a box

@@ -58,6 +58,12 @@ namespace DesignLayout
     }
 }
 
+/** The name the resource compiler gives a file of assets/: "SKnob.png" is embedded as "SKnob_png". */
+inline juce::String embeddedResourceName (const char* fileName)
+{
+    return juce::String (fileName).replaceCharacter ('.', '_');
+}
+
 /** The film strips: frames stacked from the top, each as wide as the image. The art tool renders
     them with these sizes and counts, and the editor's components slice and pick frames by them. */
 struct FilmStripSpec
@@ -72,6 +78,8 @@ struct FilmStripSpec
     int lastDrawnFrame;
 
     constexpr int height() const { return frameHeight * numFrames; }
+
+    juce::String resourceName() const { return embeddedResourceName (fileName); }
 };
 
 namespace FilmStrips

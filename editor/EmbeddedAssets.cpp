@@ -2,19 +2,10 @@
 
 #include "BinaryData.h"
 
-namespace
-{
-/** The resource compiler names "SKnob.png" BinaryData::SKnob_png. */
-juce::String resourceNameOf (const char* fileName)
-{
-    return juce::String (fileName).replaceCharacter ('.', '_');
-}
-} // namespace
-
 juce::Image EmbeddedAssets::image (const char* fileName)
 {
     int size = 0;
-    const auto* data = BinaryData::getNamedResource (resourceNameOf (fileName).toRawUTF8(), size);
+    const auto* data = BinaryData::getNamedResource (embeddedResourceName (fileName).toRawUTF8(), size);
     return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
 }
 

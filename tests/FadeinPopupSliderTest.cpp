@@ -96,15 +96,22 @@ TEST (FadeinPopupSlider, BubbleAppearsLeftOfTheSliderInTheTopLevelComponent)
 TEST (FadeinPopupSlider, BubbleFadesInOverTwoHundredMilliseconds)
 {
     Window w;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
     w.enter();
     EXPECT_EQ (w.popup().getAlpha(), 0.0f);
 
-    runMessageLoopFor (80);
-    EXPECT_GT (w.popup().getAlpha(), 0.0f);
-    EXPECT_LT (w.popup().getAlpha(), 1.0f);
+    // A loaded machine can only make the fade look longer, never shorter.
+    bool seenHalfWay = false;
 
-    runMessageLoopFor (300);
+    while (w.popup().getAlpha() < 1.0f && juce::Time::getMillisecondCounterHiRes() - start < 3000.0)
+    {
+        runMessageLoopFor (10);
+        seenHalfWay = seenHalfWay || (w.popup().getAlpha() > 0.0f && w.popup().getAlpha() < 1.0f);
+    }
+
     EXPECT_EQ (w.popup().getAlpha(), 1.0f);
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 180.0);
+    EXPECT_TRUE (seenHalfWay);
 
     // Entering again while fully shown neither restarts the fade nor adds a second bubble.
     const auto children = w.window.getNumChildComponents();

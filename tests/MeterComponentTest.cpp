@@ -21,7 +21,7 @@ struct Meter
     void show (float newLevel)
     {
         level = newLevel;
-        runMessageLoopFor (60); // the clip light polls every 8 ms, the column every 33 ms
+        runMessageLoopFor (100); // the clip light polls every 8 ms; the column reads the level as it paints
     }
 
     std::atomic<float> auxLevel { 0.0f };
