@@ -1,4 +1,5 @@
 #include "BinaryData.h"
+#include "EditorTestSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -24,12 +25,17 @@ enum PngColourType
 
 struct ImageSpec
 {
-    const char* resource;
+    juce::String resource;
     int width;
     int height;
     int frames;
     PngColourType colourType;
 };
+
+ImageSpec strip (const FilmStripSpec& spec, PngColourType colourType)
+{
+    return { spec.resourceName(), spec.frameWidth, spec.height(), spec.numFrames, colourType };
+}
 
 const ImageSpec imageTable[] {
     { "Carvelle_BG_png", 926, 1200, 1, truecolour },
@@ -56,16 +62,17 @@ const ImageSpec imageTable[] {
     { "Delete_60x60_png", 60, 120, 2, palette },
     { "LeftPreset_60x60_png", 60, 120, 2, palette },
     { "RightPreset_60x60_png", 60, 120, 2, palette },
-    { "GRedx_png", 231, 3000, 60, truecolourWithAlpha },
-    { "VU_png", 73, 6696, 27, truecolourWithAlpha },
-    { "clip_led_png", 4, 2, 1, palette },
-    { "SL_ider_png", 465, 6018, 59, truecolourWithAlpha },
-    { "B_Knob_png", 99, 4956, 59, truecolourWithAlpha },
-    { "YKnob_png", 129, 7965, 59, truecolourWithAlpha },
-    { "SKnob_png", 130, 7800, 60, truecolourWithAlpha },
-    { "knob_bidirectional_png", 64, 8320, 130, palette },
-    { "knob_png", 64, 3840, 60, palette },
-    { "knob_reverse_png", 64, 3840, 60, palette },
+    // The film strips as the editor's components slice them.
+    strip (FilmStrips::barMeter, truecolourWithAlpha),
+    strip (FilmStrips::ledColumn, truecolourWithAlpha),
+    strip (FilmStrips::clipLight, palette),
+    strip (FilmStrips::driveFader, truecolourWithAlpha),
+    strip (FilmStrips::tealKnob, truecolourWithAlpha),
+    strip (FilmStrips::orangeKnob, truecolourWithAlpha),
+    strip (FilmStrips::silverKnob, truecolourWithAlpha),
+    strip (FilmStrips::bidirectionalRing, palette),
+    strip (FilmStrips::ring, palette),
+    strip (FilmStrips::reverseRing, palette),
 };
 
 const ImageSpec& specOf (const juce::String& resource)
@@ -77,41 +84,28 @@ const ImageSpec& specOf (const juce::String& resource)
     throw std::invalid_argument (resource.toStdString());
 }
 
-juce::Image decode (const char* resource)
+juce::Image decode (const juce::String& resource)
 {
     int size = 0;
-    const auto* data = BinaryData::getNamedResource (resource, size);
+    const auto* data = BinaryData::getNamedResource (resource.toRawUTF8(), size);
     return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
 }
 
-int pngColourTypeOf (const char* resource)
+int pngColourTypeOf (const juce::String& resource)
 {
     int size = 0;
-    const auto* data = BinaryData::getNamedResource (resource, size);
+    const auto* data = BinaryData::getNamedResource (resource.toRawUTF8(), size);
     constexpr int colourTypeOffset = 25; // signature (8), IHDR length and type (8), width, height, bit depth
     return data != nullptr && size > colourTypeOffset ? (int) (juce::uint8) data[colourTypeOffset] : -1;
 }
 
 /** Frame `index` of a resource, sliced the way the editor slices it. */
-juce::Image frameOf (const char* resource, int index)
+juce::Image frameOf (const juce::String& resource, int index)
 {
     const auto& spec = specOf (resource);
     const auto strip = decode (resource);
     const auto frameHeight = strip.getHeight() / spec.frames;
     return strip.getClippedImage ({ 0, index * frameHeight, strip.getWidth(), frameHeight }).createCopy();
-}
-
-template <typename Predicate>
-int countPixels (const juce::Image& image, juce::Rectangle<int> area, Predicate predicate)
-{
-    int count = 0;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (predicate (image.getPixelAt (x, y)))
-                ++count;
-
-    return count;
 }
 
 bool framesDiffer (const juce::Image& a, const juce::Image& b)
@@ -208,7 +202,7 @@ TEST_P (ArtworkLayout, DecodesWithTheSizeFramesAndColourTypeTheEditorExpects)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryImage, ArtworkLayout, ::testing::ValuesIn (imageTable),
-                          [] (const auto& info) { return std::string (info.param.resource); });
+                          [] (const auto& info) { return info.param.resource.toStdString(); });
 
 TEST (Artwork, TwoStateImagesShowADifferentPictureInEachFrame)
 {
@@ -227,7 +221,7 @@ TEST (Artwork, LitStatesAreBrighterThanUnlitOnes)
     {
         const auto warm = [] (juce::Colour c) { return c.getAlpha() > 200 && c.getRed() > 200 && c.getBlue() < 140; };
         const auto off = frameOf (resource, 0), on = frameOf (resource, 1);
-        EXPECT_GT (countPixels (on, on.getBounds(), warm), countPixels (off, off.getBounds(), warm)) << resource;
+        EXPECT_GT (EditorTestSupport::countPixels (on, on.getBounds(), warm), EditorTestSupport::countPixels (off, off.getBounds(), warm)) << resource;
     }
 }
 
@@ -294,13 +288,12 @@ TEST (Artwork, ClipLightIsFourOpaqueReds)
 
 TEST (Artwork, TypeScreensAreClearOverTheBarMeterAndOpaqueElsewhere)
 {
-    // The bar meter sits at (184, 408, 231, 50) in the design and the screens at (164, 255).
-    const juce::Rectangle<int> barInScreen (184 - 164, 408 - 255, 231, 50);
+    const auto barInScreen = DesignLayout::barInsideScreen();
 
     for (auto resource : { "A_scrn_png", "B_scrn_png", "C_scrn_png", "D_scrn_png", "E_scrn_png", "F_scrn_png", "G_scrn_png", "H_scrn_png" })
     {
         const auto screen = decode (resource);
-        EXPECT_EQ (countPixels (screen, barInScreen, [] (juce::Colour c) { return c.getAlpha() != 0; }), 0) << resource;
+        EXPECT_EQ (EditorTestSupport::countPixels (screen, barInScreen, [] (juce::Colour c) { return c.getAlpha() != 0; }), 0) << resource;
         EXPECT_EQ (screen.getPixelAt (300, 10).getAlpha(), 255) << resource;
         EXPECT_EQ (screen.getPixelAt (10, 10).getAlpha(), 255) << resource;
     }
@@ -333,9 +326,9 @@ TEST (Artwork, KnobIndicatorsTurnClockwiseFromSevenToFiveOClock)
 {
     const auto amberDot = [] (juce::Colour c) { return c.getAlpha() > 200 && c.getRed() > 230 && c.getBlue() < 150 && c.getGreen() > 150; };
     const KnobSweep knobs[] {
-        { "B_Knob_png", 56, { 49.5f, 42.0f }, isWhitish },
-        { "YKnob_png", 55, { 64.5f, 73.0f }, isWhitish },
-        { "SKnob_png", 57, { 65.0f, 65.0f }, amberDot },
+        { "B_Knob_png", FilmStrips::tealKnob.lastDrawnFrame, { 49.5f, 42.0f }, isWhitish },
+        { "YKnob_png", FilmStrips::orangeKnob.lastDrawnFrame, { 64.5f, 73.0f }, isWhitish },
+        { "SKnob_png", FilmStrips::silverKnob.lastDrawnFrame, { 65.0f, 65.0f }, amberDot },
     };
 
     for (const auto& knob : knobs)

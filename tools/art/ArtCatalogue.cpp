@@ -31,18 +31,27 @@ std::vector<ArtResource> makeArtCatalogue (const DisplayFont& font)
         { "Delete_60x60.png", C::indexed, 2, preset (Icon::erase) },
         { "LeftPreset_60x60.png", C::indexed, 2, preset (Icon::previous) },
         { "RightPreset_60x60.png", C::indexed, 2, preset (Icon::next) },
-        { "GRedx.png", C::rgba, 60, MeterArt::barStrip },
-        { "VU.png", C::rgba, 27, MeterArt::ledStrip },
-        { "clip_led.png", C::indexed, 1, MeterArt::clipLight },
-        { "SL_ider.png", C::rgba, 59, FaderArt::faderStrip },
-        { "B_Knob.png", C::rgba, 59, KnobArt::tealKnobStrip },
-        { "YKnob.png", C::rgba, 59, KnobArt::orangeKnobStrip },
-        { "SKnob.png", C::rgba, 60, KnobArt::silverKnobStrip },
-        { "knob_bidirectional.png", C::indexed, 130, KnobArt::bidirectionalRingStrip },
-        { "knob.png", C::indexed, 60, KnobArt::ringStrip },
-        { "knob_reverse.png", C::indexed, 60, KnobArt::reverseRingStrip },
+    };
+
+    auto strip = [] (const FilmStripSpec& spec, C colourType, std::function<juce::Image()> render)
+    {
+        return ArtResource { spec.fileName, colourType, spec.numFrames, std::move (render) };
+    };
+
+    const ArtResource strips[] {
+        strip (FilmStrips::barMeter, C::rgba, MeterArt::barStrip),
+        strip (FilmStrips::ledColumn, C::rgba, MeterArt::ledStrip),
+        strip (FilmStrips::clipLight, C::indexed, MeterArt::clipLight),
+        strip (FilmStrips::driveFader, C::rgba, FaderArt::faderStrip),
+        strip (FilmStrips::tealKnob, C::rgba, KnobArt::tealKnobStrip),
+        strip (FilmStrips::orangeKnob, C::rgba, KnobArt::orangeKnobStrip),
+        strip (FilmStrips::silverKnob, C::rgba, KnobArt::silverKnobStrip),
+        strip (FilmStrips::bidirectionalRing, C::indexed, KnobArt::bidirectionalRingStrip),
+        strip (FilmStrips::ring, C::indexed, KnobArt::ringStrip),
+        strip (FilmStrips::reverseRing, C::indexed, KnobArt::reverseRingStrip),
     };
 
     catalogue.insert (catalogue.end(), controls.begin(), controls.end());
+    catalogue.insert (catalogue.end(), std::begin (strips), std::end (strips));
     return catalogue;
 }

@@ -1,6 +1,6 @@
 #include "BackgroundArt.h"
 #include "ArtStyle.h"
-#include "DesignLayout.h"
+#include "editor/DesignLayout.h"
 #include "KnobArt.h"
 #include "MeterArt.h"
 #include "ScreenArt.h"

@@ -19,6 +19,11 @@ Image renderFilmStrip (int frameWidth, int frameHeight, int numFrames, const Fra
     return strip;
 }
 
+Image renderFilmStrip (const FilmStripSpec& spec, const FramePainter& paintFrame)
+{
+    return renderFilmStrip (spec.frameWidth, spec.frameHeight, spec.numFrames, paintFrame);
+}
+
 Image renderTwoStateStrip (int frameWidth, int frameHeight, const std::function<void (Graphics&, bool)>& paint)
 {
     return renderFilmStrip (frameWidth, frameHeight, 2, [&] (Graphics& g, int frame) { paint (g, frame == 1); });

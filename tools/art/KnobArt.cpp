@@ -1,6 +1,5 @@
 #include "KnobArt.h"
 #include "ArtStyle.h"
-#include "DesignLayout.h"
 #include "FilmStrip.h"
 
 using namespace juce;
@@ -181,40 +180,43 @@ void paintRingKnob (Graphics& g, float arcFrom, float arcTo, bool drawArc, float
 Image KnobArt::tealKnobStrip()
 {
     const CapColours teal { Colour (0xff8fe0d8), ArtColours::teal, Colour (0xff123f3d) };
-    return renderFilmStrip (99, 84, 59, [&] (Graphics& g, int frame)
-                            { paintCappedKnob (g, tealGeometry, teal, Sweep::angleForFrame (frame, 56)); });
+    return renderFilmStrip (FilmStrips::tealKnob, [&] (Graphics& g, int frame)
+                            { paintCappedKnob (g, tealGeometry, teal, Sweep::angleForFrame (frame, FilmStrips::tealKnob.lastDrawnFrame)); });
 }
 
 Image KnobArt::orangeKnobStrip()
 {
     const CapColours orange { Colour (0xffffc08a), ArtColours::orange, Colour (0xff6e2c0a) };
-    return renderFilmStrip (129, 135, 59, [&] (Graphics& g, int frame)
-                            { paintCappedKnob (g, orangeGeometry, orange, Sweep::angleForFrame (frame, 55)); });
+    return renderFilmStrip (FilmStrips::orangeKnob, [&] (Graphics& g, int frame)
+                            { paintCappedKnob (g, orangeGeometry, orange, Sweep::angleForFrame (frame, FilmStrips::orangeKnob.lastDrawnFrame)); });
 }
 
 Image KnobArt::silverKnobStrip()
 {
-    return renderFilmStrip (130, 130, 60, [] (Graphics& g, int frame)
-                            { paintSilverKnob (g, silverGeometry, Sweep::angleForFrame (frame, 57)); });
+    return renderFilmStrip (FilmStrips::silverKnob, [] (Graphics& g, int frame)
+                            { paintSilverKnob (g, silverGeometry, Sweep::angleForFrame (frame, FilmStrips::silverKnob.lastDrawnFrame)); });
 }
 
 Image KnobArt::bidirectionalRingStrip()
 {
-    return renderFilmStrip (64, 64, 130, [] (Graphics& g, int frame)
+    constexpr auto strip = FilmStrips::bidirectionalRing;
+    constexpr auto centre = FilmStrips::bidirectionalCentreFrame;
+
+    return renderFilmStrip (strip, [=] (Graphics& g, int frame)
     {
-        const auto clamped = jmin (frame, 128);
-        const auto angle = clamped <= 64 ? Sweep::start * (float) clamped / 64.0f
-                                         : Sweep::end * (float) (clamped - 65) / 63.0f;
-        const auto hasArc = clamped != 0 && clamped != 65;
+        const auto clamped = jmin (frame, strip.lastDrawnFrame);
+        const auto angle = clamped <= centre ? Sweep::start * (float) clamped / (float) centre
+                                             : Sweep::end * (float) (clamped - centre - 1) / (float) (strip.lastDrawnFrame - centre - 1);
+        const auto hasArc = clamped != 0 && clamped != centre + 1;
         paintRingKnob (g, jmin (0.0f, angle), jmax (0.0f, angle), hasArc, angle);
     });
 }
 
 Image KnobArt::ringStrip()
 {
-    return renderFilmStrip (64, 64, 60, [] (Graphics& g, int frame)
+    return renderFilmStrip (FilmStrips::ring, [] (Graphics& g, int frame)
     {
-        const auto angle = Sweep::angleForFrame (frame, 58);
+        const auto angle = Sweep::angleForFrame (frame, FilmStrips::ring.lastDrawnFrame);
         paintRingKnob (g, Sweep::start, angle, frame > 0, angle);
     });
 }
@@ -224,9 +226,11 @@ Image KnobArt::reverseRingStrip()
     // The last drawn frame keeps a short mark at the end, so the value stays visible at maximum.
     constexpr float shortMark = 0.1f;
 
-    return renderFilmStrip (64, 64, 60, [] (Graphics& g, int frame)
+    constexpr auto strip = FilmStrips::reverseRing;
+
+    return renderFilmStrip (strip, [=] (Graphics& g, int frame)
     {
-        const auto angle = Sweep::angleForFrame (frame, 58);
-        paintRingKnob (g, jmin (angle, Sweep::end - shortMark), Sweep::end, frame < 59, angle);
+        const auto angle = Sweep::angleForFrame (frame, strip.lastDrawnFrame);
+        paintRingKnob (g, jmin (angle, Sweep::end - shortMark), Sweep::end, frame <= strip.lastDrawnFrame, angle);
     });
 }

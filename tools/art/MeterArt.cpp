@@ -80,13 +80,16 @@ void paintRails (Graphics& g)
 
 Image MeterArt::barStrip()
 {
-    return renderFilmStrip (231, 50, 60, [] (Graphics& g, int frame)
+    constexpr auto strip = FilmStrips::barMeter;
+
+    return renderFilmStrip (strip, [=] (Graphics& g, int frame)
     {
         g.fillAll (Colour (0xff14120e));
         g.setColour (Colour (0xff070605));
-        g.drawRect (0, 0, 231, 50, 1);
+        g.drawRect (0, 0, strip.frameWidth, strip.frameHeight, 1);
 
-        const auto litSegments = (float) barSegments * (float) (59 - frame) / 59.0f;
+        const auto emptyFrame = strip.numFrames - 1;
+        const auto litSegments = (float) barSegments * (float) (emptyFrame - frame) / (float) emptyFrame;
         const auto pitch = 219.0f / (float) barSegments;
 
         for (int i = 0; i < barSegments; ++i)
@@ -105,7 +108,7 @@ Range<int> MeterArt::ledRow (int index)
 
 Image MeterArt::ledStrip()
 {
-    return renderFilmStrip (73, 248, numLeds + 1, [] (Graphics& g, int frame)
+    return renderFilmStrip (FilmStrips::ledColumn, [] (Graphics& g, int frame)
     {
         paintRails (g);
 
@@ -119,7 +122,7 @@ Image MeterArt::ledStrip()
 
 Image MeterArt::clipLight()
 {
-    Image light (Image::ARGB, 4, 2, false);
+    Image light (Image::ARGB, FilmStrips::clipLight.frameWidth, FilmStrips::clipLight.frameHeight, false);
     const Colour reds[] { Colour (0xff5c0b08), Colour (0xffd8231a), Colour (0xffff4433), Colour (0xff8e140e) };
     const int layout[2][4] { { 0, 1, 2, 3 }, { 3, 2, 1, 0 } };
 
@@ -132,12 +135,12 @@ Image MeterArt::clipLight()
 
 Point<float> FaderArt::capCentre (int frame)
 {
-    return { capTravelStart + (capTravelEnd - capTravelStart) * (float) frame / 58.0f, slotCentreY };
+    return { capTravelStart + (capTravelEnd - capTravelStart) * (float) frame / (float) FilmStrips::driveFader.lastDrawnFrame, slotCentreY };
 }
 
 Image FaderArt::faderStrip()
 {
-    return renderFilmStrip (465, 102, 59, [] (Graphics& g, int frame)
+    return renderFilmStrip (FilmStrips::driveFader, [] (Graphics& g, int frame)
     {
         const auto centre = capCentre (frame);
         const auto cap = Rectangle<float> (50.0f, 76.0f).withCentre (centre);

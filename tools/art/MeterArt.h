@@ -1,17 +1,19 @@
 #pragma once
 
+#include "editor/DesignLayout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** The meters: the bar inside the screen window, the LED columns and the clip light behind them. */
 namespace MeterArt
 {
-    /** 231 x 50 frames, 60 of them: a segmented bar, full in frame 0 and empty (all segments dark)
-        in frame 59. The frames are opaque so the bar looks the same through every type screen. */
+    /** FilmStrips::barMeter: a segmented bar, full in frame 0 and empty (all segments dark) in
+        the last frame. The frames are opaque so the bar looks the same through every type screen. */
     juce::Image barStrip();
 
-    constexpr int numLeds = 26;
+    constexpr int numLeds = FilmStrips::ledColumn.numFrames - 1;
 
-    /** 73 x 248 frames, 27 of them: frame k lights the lowest k LEDs, so frame 0 is all dark and
+    /** FilmStrips::ledColumn: frame k lights the lowest k LEDs, so frame 0 is all dark and
         frame 26 all lit. The LED rows and the rails beside them are opaque; the gaps between the
         rows stay transparent so the clip light behind the column shows through. */
     juce::Image ledStrip();
@@ -23,8 +25,8 @@ namespace MeterArt
     juce::Image clipLight();
 }
 
-/** The drive fader: 465 x 102 frames, 59 of them, the cap moving from the left end (frame 0) to
-    the right end (frame 58). */
+/** The drive fader, FilmStrips::driveFader: the cap moves from the left end (frame 0) to the right
+    end (the last drawn frame). */
 namespace FaderArt
 {
     juce::Image faderStrip();

@@ -1,5 +1,5 @@
 #include "PreviewSheets.h"
-#include "DesignLayout.h"
+#include "editor/DesignLayout.h"
 
 using namespace juce;
 

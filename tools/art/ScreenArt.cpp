@@ -1,6 +1,6 @@
 #include "ScreenArt.h"
 #include "ArtStyle.h"
-#include "DesignLayout.h"
+#include "editor/DesignLayout.h"
 
 using namespace juce;
 
