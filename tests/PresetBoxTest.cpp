@@ -279,6 +279,18 @@ TEST_F (PresetBoxTest, LoadingAPresetRestoresEveryParameterAndItsNameWithoutTheM
     EXPECT_EQ (box.getText(), "Warm");
 }
 
+TEST_F (PresetBoxTest, ValuesALoadCorrectsDoNotMarkThePresetModified)
+{
+    createEntry (presetFolder(), "Loud.rcp", alteredState ("intrimKnob", 50.0, "Loud")); // beyond the range
+    PresetBox box (manager());
+
+    select (box, "Loud");
+
+    EXPECT_EQ (raw ("intrimKnob"), 12.0f);
+    EXPECT_EQ (presetName(), "Loud");
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+}
+
 // Reading used to take any file whole and narrow its size to an int; a file of 4 GiB and a few bytes then
 // passed as a few bytes. Refused, unreadable or foreign files now leave the state exactly as it was.
 TEST_F (PresetBoxTest, FilesThatAreNoPresetLeaveTheStateAlone)
