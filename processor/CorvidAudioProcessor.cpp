@@ -3,6 +3,7 @@
 #include "ParameterIds.h"
 #include "DspFunctions.h"
 #include "ParameterLayout.h"
+#include "presets/ProcessorPresetManager.h"
 
 #include <cmath>
 #include <cstdint>
@@ -138,6 +139,7 @@ CorvidAudioProcessor::CorvidAudioProcessor()
     loadModelBank();
 
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, stateType, createParameterLayout());
+    presetManager = ProcessorPresetManager::createForNewProcessor (*this, *valueTreeState);
 
     cacheRawParameters();
 }

@@ -11,6 +11,9 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
+
+class ProcessorPresetManager;
 
 /** A level published to one of the editor's meters: two consecutive atomic floats, read by the meter's timer. */
 struct MeterValue
@@ -108,6 +111,7 @@ public:
     bool modelActive = false;
 
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
+    std::unique_ptr<ProcessorPresetManager> presetManager; // after valueTreeState, which it refers to: destroyed first
 
     // Signal processing: prepared in prepareToPlay, run by processBlock.
     std::array<LevelHistory, 4> levelHistories;
