@@ -20,9 +20,19 @@ double barMeterDecibels (const CorvidAudioProcessor& processor)
     return ratio > 0.0 ? std::max (20.0 * std::log10 (ratio), -100.0) : -100.0;
 }
 
-float barMeterTargetOf (double decibels, float exponent)
+/** Checks the block just run, which read above 0 dB: the published value moved from `published` one step toward
+    the target the block's levels give, on a ramp as long as the target moved from `previousTarget`, and the target
+    was kept. Returns the ramp's length. */
+int expectOneStepTowardTheTarget (const CorvidAudioProcessor& processor, float published, float previousTarget)
 {
-    return juce::jlimit (0.0f, 1.0f, (float) std::pow (decibels / 100.0, (double) exponent));
+    const auto decibels = barMeterDecibels (processor);
+    EXPECT_GT (decibels, 0.0);
+    const auto target = juce::jlimit (0.0f, 1.0f, (float) std::pow (decibels / 100.0, (double) processor.barMeterExponent));
+    const auto rampLength = (int) std::floor ((double) (std::abs (target - previousTarget) * 0.0097f + 0.0003f) * sampleRate);
+
+    EXPECT_NEAR (processor.barMeterValue.load(), published + (target - published) / (float) rampLength, 1.0e-6f);
+    EXPECT_FLOAT_EQ (processor.barMeterTarget, target);
+    return rampLength;
 }
 
 /** A processor that has run long enough on a steady tone for the levels of one block to equal the next's:
@@ -64,14 +74,7 @@ TEST (ProcessorBarMeter, EachBlockCoversOneStepOfTheWayLeftFromThePublishedValue
         processor.barMeterValue = 0.3f;
         tone.run (1);
 
-        const auto decibels = barMeterDecibels (processor);
-        ASSERT_GT (decibels, 0.0);
-        const auto target = barMeterTargetOf (decibels, processor.barMeterExponent);
-        const auto rampLength = (int) std::floor ((double) (std::abs (target - previousTarget) * 0.0097f + 0.0003f) * sampleRate);
-
-        EXPECT_EQ (rampLength, steps);
-        EXPECT_NEAR (processor.barMeterValue.load(), 0.3f + (target - 0.3f) / (float) steps, 1.0e-6f);
-        EXPECT_FLOAT_EQ (processor.barMeterTarget, target);
+        EXPECT_EQ (expectOneStepTowardTheTarget (processor, 0.3f, previousTarget), steps);
     }
 }
 
@@ -98,9 +101,5 @@ TEST (ProcessorBarMeter, BelowZeroDecibelsHeadsForRestOnTheRampItHasAndKeepsAUsa
     processor.barMeterValue = 0.3f;
     tone.run (1);
 
-    const auto decibels = barMeterDecibels (processor);
-    ASSERT_GT (decibels, 0.0);
-    const auto target = barMeterTargetOf (decibels, processor.barMeterExponent);
-    const auto rampLength = (int) std::floor ((double) (std::abs (target - keptTarget) * 0.0097f + 0.0003f) * sampleRate);
-    EXPECT_NEAR (processor.barMeterValue.load(), 0.3f + (target - 0.3f) / (float) rampLength, 1.0e-6f);
+    expectOneStepTowardTheTarget (processor, 0.3f, keptTarget);
 }
