@@ -221,3 +221,56 @@ TEST (ProcessorSignalChain, LofiQuantisesHoldsAndSmoothsEachChannelOnItsOwn)
                             return gains.mixedOutput (filters.process (ch, smoothing[ch].processSample (held)), x);
                         });
 }
+
+TEST (ProcessorSignalChain, FixedFiltersStayNearTheirExactResponseAtEveryRate)
+{
+    // A 10 Hz high-pass has its poles close to 1, the more so the higher the rate; in single precision its
+    // rounding comes out as low-frequency error that grows with the rate.
+    for (double sampleRate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        auto processor = makeSettledChain (sampleRate, { { "driveKnob", 1.0f } }); // every gain 1
+
+        // The exact response: the oversampler's round trip where there is one, then both filters in double precision.
+        juce::dsp::Oversampling<float> oversampler (2, processor->oversamplingOrder > 0 ? 1 : 0,
+                                                   juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+        oversampler.initProcessing (blockSize);
+        std::array<juce::dsp::IIR::Filter<double>, 2> highPass, lowPass;
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            highPass[ch].coefficients = juce::dsp::IIR::Coefficients<double>::makeHighPass (sampleRate, 10.0);
+            lowPass[ch].coefficients = juce::dsp::IIR::Coefficients<double>::makeLowPass (sampleRate, 20000.0);
+        }
+
+        HostAudio audio (2, blockSize);
+        int phase = 0;
+        double errorSquares = 0.0, signalSquares = 0.0;
+        const auto blocks = (int) sampleRate / blockSize; // a second; the second half is measured
+        for (int b = 0; b < blocks; ++b)
+        {
+            fillTones (audio, sampleRate, phase);
+            juce::AudioBuffer<float> expected (2, blockSize);
+            for (int ch = 0; ch < 2; ++ch)
+                expected.copyFrom (ch, 0, audio.samples[(size_t) ch].data(), blockSize);
+            process (*processor, audio);
+
+            juce::dsp::AudioBlock<float> block (expected);
+            oversampler.processSamplesUp (block);
+            oversampler.processSamplesDown (block);
+
+            for (size_t ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto exact = lowPass[ch].processSample (highPass[ch].processSample ((double) expected.getSample ((int) ch, i)));
+                    if (b >= blocks / 2)
+                    {
+                        errorSquares += std::pow (audio.samples[ch][(size_t) i] - exact, 2.0);
+                        signalSquares += exact * exact;
+                    }
+                }
+        }
+
+        // Filters meant to leave the audio band alone may add their rounding, but not above -60 dB (0.1 %).
+        EXPECT_LT (10.0 * std::log10 (errorSquares / signalSquares), -60.0);
+    }
+}
