@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, only when some are missing (needs root).
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config ccache juce-modules-source nlohmann-json3-dev libgtest-dev libbenchmark-dev)
+packages=(cmake g++ make pkg-config ccache juce-modules-source nlohmann-json3-dev libgtest-dev libbenchmark-dev
+          python3 python3-numpy python3-torch) # the last three for the training pipeline's tests
 
 missing=()
 for package in "${packages[@]}"; do
