@@ -35,15 +35,19 @@ constexpr int preRollSamples = 5000;
 constexpr int autoGainWindowBlocks = 200;
 constexpr float pi = 3.1415927f;
 
+// Twice the highest rate any host offers. Above it (or at infinity) the rate is nonsense, and the buffers and
+// ramps sized from it would be absurd.
+constexpr double highestSampleRate = 1536000.0;
+
 bool isOn (float switchValue) noexcept
 {
     return switchValue != 0.0f;
 }
 
-std::array<float, 5> highPassCoefficients (double sampleRate, float frequency)
+std::array<double, 5> highPassCoefficients (double sampleRate, double frequency)
 {
-    const auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, frequency);
-    std::array<float, 5> values {};
+    const auto coefficients = SharedCoefficientFilter::Coefficients::makeHighPass (sampleRate, frequency);
+    std::array<double, 5> values {};
     std::copy_n (coefficients->coefficients.begin(), values.size(), values.begin());
     return values;
 }
@@ -174,7 +178,7 @@ const juce::String CorvidAudioProcessor::getName() const { return "Carvelle"; }
 //==============================================================================
 void CorvidAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    if (samplesPerBlock < 1 || ! (sampleRate > 0.0))
+    if (samplesPerBlock < 1 || ! (sampleRate > 0.0 && sampleRate <= highestSampleRate))
         return;
 
     const auto numChannels = getTotalNumOutputChannels();
@@ -232,13 +236,13 @@ void CorvidAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     also the 5 Hz and 10 Hz high-pass sets that a model swap switches between without allocating. */
 void CorvidAudioProcessor::prepareOutputFilters (const juce::dsp::ProcessSpec& spec)
 {
-    highPass10Hz = highPassCoefficients (spec.sampleRate, 10.0f);
-    highPass5Hz = highPassCoefficients (spec.sampleRate, 5.0f);
-    *highPassFilter.state = *juce::dsp::IIR::Coefficients<float>::makeHighPass (spec.sampleRate, 10.0f);
+    highPass10Hz = highPassCoefficients (spec.sampleRate, 10.0);
+    highPass5Hz = highPassCoefficients (spec.sampleRate, 5.0);
+    *highPassFilter.state = *SharedCoefficientFilter::Coefficients::makeHighPass (spec.sampleRate, 10.0);
 
     // At host rates below 40 kHz, 20 kHz lies beyond Nyquist and the low-pass would be unstable: keep it under.
-    const auto lowPassCorner = juce::jmin (20000.0f, 0.49f * (float) spec.sampleRate);
-    *lowPassFilter.state = *juce::dsp::IIR::Coefficients<float>::makeLowPass (spec.sampleRate, lowPassCorner);
+    const auto lowPassCorner = juce::jmin (20000.0, 0.49 * spec.sampleRate);
+    *lowPassFilter.state = *SharedCoefficientFilter::Coefficients::makeLowPass (spec.sampleRate, lowPassCorner);
 
     highPassFilter.prepare (spec);
     lowPassFilter.prepare (spec);
@@ -646,10 +650,9 @@ void CorvidAudioProcessor::processOutputFilters (juce::AudioBuffer<float>& buffe
 {
     const auto numChannels = juce::jmin (block.getNumChannels(), (size_t) buffer.getNumChannels());
     auto channels = block.getSubsetChannelBlock (0, numChannels);
-    juce::dsp::ProcessContextReplacing<float> context (channels);
 
-    highPassFilter.process (context);
-    lowPassFilter.process (context);
+    highPassFilter.process (channels);
+    lowPassFilter.process (channels);
 }
 
 //==============================================================================
@@ -824,7 +827,7 @@ void CorvidAudioProcessor::swapModelPair (juce::AudioBuffer<float>& buffer, cons
     setHighPassCorner (highPass5Hz);
 }
 
-void CorvidAudioProcessor::setHighPassCorner (const std::array<float, 5>& coefficients) noexcept
+void CorvidAudioProcessor::setHighPassCorner (const std::array<double, 5>& coefficients) noexcept
 {
     std::copy (coefficients.begin(), coefficients.end(), highPassFilter.state->getRawCoefficients());
 }

@@ -61,17 +61,17 @@ const FadeStep blockFade[] = {
     { 1.0f, 1.0f, false },
 };
 
-std::array<float, 5> highPassAt (float frequency)
+std::array<double, 5> highPassAt (double frequency)
 {
-    const auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, frequency);
-    std::array<float, 5> values {};
+    const auto coefficients = SharedCoefficientFilter::Coefficients::makeHighPass (sampleRate, frequency);
+    std::array<double, 5> values {};
     std::copy_n (coefficients->coefficients.begin(), values.size(), values.begin());
     return values;
 }
 
-std::array<float, 5> highPassOf (const CorvidAudioProcessor& processor)
+std::array<double, 5> highPassOf (const CorvidAudioProcessor& processor)
 {
-    std::array<float, 5> values {};
+    std::array<double, 5> values {};
     std::copy_n (processor.highPassFilter.state->coefficients.begin(), values.size(), values.begin());
     return values;
 }

@@ -167,8 +167,8 @@ TEST (ProcessorPreparation, ReleaseClearsWhatRunsAndKeepsWhatWasChosen)
     juce::AudioBuffer<float> silence (2, 16);
     silence.clear();
     juce::dsp::AudioBlock<float> block (silence);
-    processor->highPassFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
-    processor->lowPassFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    processor->highPassFilter.process (block);
+    processor->lowPassFilter.process (block);
     EXPECT_EQ (silence.getMagnitude (0, 16), 0.0f);
     for (auto& filter : processor->lofiLowPassFilters)
         EXPECT_EQ (filter.processSample (0.0f), 0.0f);
@@ -239,6 +239,7 @@ TEST (ProcessorPreparation, IgnoresPreparationsWithoutAUsableRateOrBlockSize)
     const std::pair<double, int> badPreparations[] = {
         { 48000.0, 0 }, { 48000.0, -512 }, { 0.0, 512 }, { -44100.0, 512 },
         { std::numeric_limits<double>::quiet_NaN(), 512 }, { std::numeric_limits<double>::infinity(), 512 },
+        { 1.0e12, 512 },
     };
 
     for (const auto& [sampleRate, blockSize] : badPreparations)
@@ -292,7 +293,7 @@ TEST (ProcessorPreparation, BlocksRunAtTheRateOfTheLastPreparation)
     const auto t = std::tan (16333.0f * 3.1415927f / 96000.0f);
     EXPECT_FLOAT_EQ (processor->lofiLowPassFilters[0].coefficients->getRawCoefficients()[0], t / (t + 1.0f));
 
-    const auto highPass = juce::dsp::IIR::Coefficients<float>::makeHighPass (96000.0, 10.0f);
+    const auto highPass = SharedCoefficientFilter::Coefficients::makeHighPass (96000.0, 10.0);
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ (processor->highPassFilter.state->coefficients[(int) i], highPass->coefficients[(int) i]) << i;
 

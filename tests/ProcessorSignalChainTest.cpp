@@ -17,14 +17,19 @@ struct ReferenceOutputFilters
     explicit ReferenceOutputFilters (double sampleRate)
     {
         for (auto& filter : highPass)
-            filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, 10.0f);
+            filter.coefficients = juce::dsp::IIR::Coefficients<double>::makeHighPass (sampleRate, 10.0);
         for (auto& filter : lowPass)
-            filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, 20000.0f);
+            filter.coefficients = juce::dsp::IIR::Coefficients<double>::makeLowPass (sampleRate, 20000.0);
     }
 
-    float process (size_t channel, float x) noexcept { return lowPass[channel].processSample (highPass[channel].processSample (x)); }
+    /** Each filter runs in double precision; the audio between them is float, as in the chain. */
+    float process (size_t channel, float x) noexcept
+    {
+        const auto highPassed = (float) highPass[channel].processSample ((double) x);
+        return (float) lowPass[channel].processSample ((double) highPassed);
+    }
 
-    std::array<juce::dsp::IIR::Filter<float>, 2> highPass, lowPass;
+    std::array<juce::dsp::IIR::Filter<double>, 2> highPass, lowPass;
 };
 
 /** A processor running no network, with automatic gain off (its stage is then "Drive") and "Output" 0.5 (its
@@ -51,9 +56,7 @@ void fillTones (HostAudio& audio, double sampleRate, int& phase)
 }
 
 /** The gains of a settled chain, from the processor's own (step-snapped) parameter values, applied in the order
-    the stages run. The order matters beyond rounding: the 10 Hz high-pass in single precision turns a last-bit
-    difference at its input into one of about 1e-3 at its output, so a reference must round as the chain does up to
-    that filter. */
+    the stages run, so the reference rounds as the chain does. */
 struct ChainGains
 {
     explicit ChainGains (const CorvidAudioProcessor& processor)
