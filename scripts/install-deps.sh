@@ -2,7 +2,9 @@
 # Installs the Debian packages the build needs, only when some are missing (needs root).
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config ccache juce-modules-source nlohmann-json3-dev libgtest-dev libbenchmark-dev)
+# clang and its runtime libraries build the fuzz targets (libFuzzer, address and undefined-behaviour sanitisers).
+packages=(cmake g++ make pkg-config ccache juce-modules-source nlohmann-json3-dev libgtest-dev libbenchmark-dev
+          clang libclang-rt-14-dev)
 
 missing=()
 for package in "${packages[@]}"; do

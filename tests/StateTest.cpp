@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 #include "processor/CorvidAudioProcessor.h"
+#include "processor/ValueTreeStreamCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -446,4 +447,58 @@ TEST (State, ANonFiniteDriveInAnotherChildTypeKeepsTheOutputFinite)
     int phase = 0;
     EXPECT_TRUE (processSineBlocks (*processor, audio, 40, 0.5f, 220.0, 48000.0, phase));
     EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 0.05f);
+}
+
+TEST (State, TheStreamCheckPassesWhatTheFrameworkWritesUpToTheDepthLimit)
+{
+    using ValueTreeStreamCheck::isSafeToRead;
+    using ValueTreeStreamCheck::maxNestingDepth;
+
+    const auto nestedTrees = [] (int depth)
+    {
+        juce::ValueTree root ("CARVELLE");
+        auto innermost = root;
+        for (int level = 1; level < depth; ++level)
+        {
+            innermost.appendChild (juce::ValueTree ("PARAM"), nullptr);
+            innermost = innermost.getChild (0);
+        }
+        return root;
+    };
+    const auto nestedArrays = [] (int depth) // the tree holding the array is the first level
+    {
+        juce::var value ("innermost");
+        for (int level = 1; level < depth; ++level)
+            value = juce::Array<juce::var> { value, 1 };
+        return juce::ValueTree ("CARVELLE", { { "a", value } });
+    };
+
+    juce::ValueTree everyType ("CARVELLE", { { "int", -7 }, { "int64", (juce::int64) -1 << 40 }, { "double", -0.1 },
+                                             { "true", true }, { "false", false }, { "empty", "" },
+                                             { "text", juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbcn \xe2\x99\xaa")) },
+                                             { "binary", juce::var (juce::MemoryBlock ("\0\1\2", 3)) },
+                                             { "no bytes", juce::var (juce::MemoryBlock()) }, { "void", juce::var() },
+                                             { "undefined", juce::var::undefined() },
+                                             { "array", juce::Array<juce::var> { juce::var(), juce::Array<juce::var>(), 2.5 } } });
+    everyType.appendChild (paramChild ("intrimKnob", 1.5), nullptr);
+
+    const std::tuple<const char*, juce::ValueTree, bool> cases[] = {
+        { "every type of value", everyType, true },
+        { "trees at the depth limit", nestedTrees (maxNestingDepth), true },
+        { "trees one level deeper", nestedTrees (maxNestingDepth + 1), false },
+        { "arrays at the depth limit", nestedArrays (maxNestingDepth), true },
+        { "arrays one level deeper", nestedArrays (maxNestingDepth + 1), false },
+    };
+
+    for (const auto& [name, tree, passes] : cases)
+    {
+        const auto bytes = bytesOf (tree);
+        EXPECT_EQ (isSafeToRead (bytes.getData(), bytes.getSize()), passes) << name;
+        EXPECT_TRUE (juce::ValueTree::readFromData (bytes.getData(), bytes.getSize()).isEquivalentTo (tree)) << name;
+    }
+
+    // Whatever follows a whole tree is ignored, as the framework's reader ignores it.
+    auto padded = bytesOf (everyType);
+    padded.append ("JUCEPrivateData", 15);
+    EXPECT_TRUE (isSafeToRead (padded.getData(), padded.getSize()));
 }
