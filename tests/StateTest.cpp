@@ -169,6 +169,11 @@ TEST (State, SavingReplacesWhatTheBlockHeld)
 
 TEST (State, UnreadableOrForeignBytesLeaveTheStateAlone)
 {
+    auto sourceOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    const auto valid = stateOf (*sourceOwner);
+    juce::MemoryBlock oversized (valid);
+    oversized.setSize (2 << 20, true);
+
     juce::ValueTree foreign ("OTHERPRODUCT");
     foreign.appendChild (paramChild ("intrimKnob", 5.0), nullptr);
 
@@ -180,6 +185,20 @@ TEST (State, UnreadableOrForeignBytesLeaveTheStateAlone)
         { "first byte zero", juce::MemoryBlock (zeroFirstByte, sizeof (zeroFirstByte)) },
         { "garbage", juce::MemoryBlock (garbage, sizeof (garbage)) },
         { "another product's tree", bytesOf (foreign) },
+        // The framework's reader trusts every count and recurses per level: such bytes never reach it.
+        { "trees nested 100000 deep", deeplyNestedTrees() },
+        { "arrays nested 100000 deep", deeplyNestedArrays() },
+        { "child count 2^31 - 1", RawStream().name ("CARVELLE").count (0).count (0x7fffffff).name ("PARAM").count (0).count (0).block() },
+        { "child count INT_MIN", RawStream().name ("CARVELLE").count (0).bytes ({ 0x84, 0, 0, 0, 0x80 }).block() },
+        { "property count 2^31 - 1", RawStream().name ("CARVELLE").count (0x7fffffff).name ("a").count (0).count (0).block() },
+        { "string of 2^31 - 2 bytes", propertyDeclaring (0x7fffffff, varString) },
+        { "binary of 2^31 - 2 bytes", propertyDeclaring (0x7fffffff, varBinary) },
+        { "array of 2^31 - 1 elements", RawStream().name ("CARVELLE").count (1).name ("a").count (6).bytes ({ varArray }).count (0x7fffffff).count (0).block() },
+        { "compressed int of five bytes", RawStream().name ("CARVELLE").bytes ({ 5, 1, 0, 0, 0, 0 }).block() },
+        { "empty child type", RawStream().name ("CARVELLE").count (0).count (1).name ("").count (0).count (0).block() },
+        { "cut one byte short", juce::MemoryBlock (valid.getData(), valid.getSize() - 1) },
+        { "cut in half", juce::MemoryBlock (valid.getData(), valid.getSize() / 2) },
+        { "a state padded past 1 MB", oversized },
     };
 
     for (const auto& [name, bytes] : cases)
@@ -193,6 +212,7 @@ TEST (State, UnreadableOrForeignBytesLeaveTheStateAlone)
 
         EXPECT_EQ (stateOf (processor), before) << name;
         EXPECT_FLOAT_EQ (rawValue (processor, "intrimKnob"), -2.0f) << name;
+        expectParametersAndSavedStateAgree (processor, name);
     }
 }
 
@@ -247,13 +267,7 @@ TEST (State, DamagedBytesNeverBreakTheProcessor)
 
     const auto checkStillWhole = [&] (const char* what, size_t at)
     {
-        const auto tree = processor.valueTreeState->copyState();
-        ASSERT_TRUE (tree.hasType ("CARVELLE")) << what << " " << at;
-        for (auto* parameter : processor.getParameters())
-        {
-            const auto value = parameter->getValue();
-            ASSERT_TRUE (value >= 0.0f && value <= 1.0f) << what << " " << at;
-        }
+        expectParametersAndSavedStateAgree (processor, what + std::to_string (at));
     };
 
     // Cut short anywhere: refused whole, like unreadable bytes.
@@ -297,44 +311,6 @@ TEST (State, NonFiniteValuesInAStateNeverReachTheParameters)
             EXPECT_LE (value, parameter->convertFrom0to1 (1.0f)) << id;
         }
         EXPECT_FLOAT_EQ (rawValue (processor, "driveKnob"), 0.05f) << bad; // the default, or the clamped range start
-    }
-}
-
-// The framework's reader trusts every count and recurses per level: such bytes never reach it.
-TEST (State, BytesThatCouldExhaustTheReaderAreRefusedWhole)
-{
-    auto sourceOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
-    const auto valid = stateOf (*sourceOwner);
-    juce::MemoryBlock oversized (valid);
-    oversized.setSize (2 << 20, true);
-
-    const std::pair<const char*, juce::MemoryBlock> cases[] = {
-        { "trees nested 100000 deep", deeplyNestedTrees() },
-        { "arrays nested 100000 deep", deeplyNestedArrays() },
-        { "child count 2^31 - 1", RawStream().name ("CARVELLE").count (0).count (0x7fffffff).name ("PARAM").count (0).count (0).block() },
-        { "child count INT_MIN", RawStream().name ("CARVELLE").count (0).bytes ({ 0x84, 0, 0, 0, 0x80 }).block() },
-        { "property count 2^31 - 1", RawStream().name ("CARVELLE").count (0x7fffffff).name ("a").count (0).count (0).block() },
-        { "string of 2^31 - 2 bytes", propertyDeclaring (0x7fffffff, varString) },
-        { "binary of 2^31 - 2 bytes", propertyDeclaring (0x7fffffff, varBinary) },
-        { "array of 2^31 - 1 elements", RawStream().name ("CARVELLE").count (1).name ("a").count (6).bytes ({ varArray }).count (0x7fffffff).count (0).block() },
-        { "compressed int of five bytes", RawStream().name ("CARVELLE").bytes ({ 5, 1, 0, 0, 0, 0 }).block() },
-        { "empty child type", RawStream().name ("CARVELLE").count (0).count (1).name ("").count (0).count (0).block() },
-        { "cut one byte short", juce::MemoryBlock (valid.getData(), valid.getSize() - 1) },
-        { "cut in half", juce::MemoryBlock (valid.getData(), valid.getSize() / 2) },
-        { "a state padded past 1 MB", oversized },
-    };
-
-    for (const auto& [name, bytes] : cases)
-    {
-        auto processorOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
-        auto& processor = *processorOwner;
-        setRaw (processor, "intrimKnob", -2.0f);
-        const auto before = stateOf (processor);
-
-        restore (processor, bytes);
-
-        EXPECT_EQ (stateOf (processor), before) << name;
-        expectParametersAndSavedStateAgree (processor, name);
     }
 }
 
