@@ -16,7 +16,7 @@ const juce::Identifier valueProperty { "value" };
 
 constexpr int maxSettlingSteps = 8;
 
-bool hasUsableType (const juce::Identifier& name, const juce::var& value)
+bool isPresetPropertyOfItsOwnType (const juce::Identifier& name, const juce::var& value)
 {
     if (name == currentPresetProperty)
         return value.isString();
@@ -34,7 +34,7 @@ void copyPresetProperties (const juce::ValueTree& restored, juce::ValueTree& res
         const auto name = restored.getPropertyName (i);
         const auto& value = restored.getProperty (name);
 
-        if (hasUsableType (name, value))
+        if (isPresetPropertyOfItsOwnType (name, value))
             result.setProperty (name, value, nullptr);
     }
 }
