@@ -114,14 +114,16 @@ private:
 
         switch (marker)
         {
-            case intMarker: return payloadBytes == 4 && skip (payloadBytes);
+            case intMarker: return skipExactly (payloadBytes, 4);
             case int64Marker:
-            case doubleMarker: return payloadBytes == 8 && skip (payloadBytes);
+            case doubleMarker: return skipExactly (payloadBytes, 8);
             case boolTrueMarker:
             case boolFalseMarker:
             case undefinedMarker: return payloadBytes == 0;
             case arrayMarker: return readArray (depth + 1, payloadBytes);
-            default: return skip (payloadBytes);
+            default:
+                next += payloadBytes;
+                return true;
         }
     }
 
@@ -144,12 +146,13 @@ private:
         return (std::size_t) (next - start) == declaredBytes;
     }
 
-    bool skip (std::size_t numBytes)
+    /** A value's payload, already known to lie within the bytes. */
+    bool skipExactly (std::size_t payloadBytes, std::size_t expectedBytes)
     {
-        if (numBytes > remaining())
+        if (payloadBytes != expectedBytes)
             return false;
 
-        next += numBytes;
+        next += payloadBytes;
         return true;
     }
 
