@@ -1,8 +1,10 @@
 #include "CorvidAudioProcessor.h"
 
+#include "HostStateSanitiser.h"
 #include "ParameterIds.h"
 #include "DspFunctions.h"
 #include "ParameterLayout.h"
+#include "ValueTreeStreamCheck.h"
 #include "presets/ProcessorPresetManager.h"
 
 #include <cmath>
@@ -69,17 +71,6 @@ float channelLevel (const juce::AudioBuffer<float>& buffer, int channel) noexcep
     if (channel >= buffer.getNumChannels() || buffer.getNumSamples() == 0)
         return 0.0f;
     return buffer.getRMSLevel (channel, 0, buffer.getNumSamples());
-}
-
-/** A damaged state may hold NaN for a parameter, which the parameters do not clamp and which would reach the
-    audio chain; without a value the parameter takes its default instead. */
-void dropNonFiniteParameterValues (juce::ValueTree& state)
-{
-    static const juce::Identifier value { "value" };
-
-    for (auto child : state)
-        if (child.hasType ("PARAM") && ! std::isfinite ((double) child.getProperty (value)))
-            child.removeProperty (value, nullptr);
 }
 
 /** Mean of the channels' RMS levels; 0 for a buffer without channels. */
@@ -924,16 +915,20 @@ void CorvidAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void CorvidAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    juce::MemoryInputStream stream (data, (size_t) juce::jmax (0, sizeInBytes), false);
-    auto tree = juce::ValueTree::readFromStream (stream);
+    // Host state and preset files are outside input: the framework's reader only sees bytes that cannot make
+    // it recurse or allocate without bound, and the parameters only see the values they can hold.
+    if (sizeInBytes <= 0 || ! ValueTreeStreamCheck::isSafeToRead (data, (size_t) sizeInBytes))
+        return;
+
+    juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
+    const auto tree = juce::ValueTree::readFromStream (stream);
 
     // Anything but our own state (another product's tree, garbage that happens to parse) is ignored
     // like unreadable bytes, so a wrong blob cannot replace the whole state.
     if (! tree.hasType (stateType))
         return;
 
-    dropNonFiniteParameterValues (tree);
-    valueTreeState->replaceState (tree);
+    valueTreeState->replaceState (HostStateSanitiser::sanitise (tree, getParameters()));
 }
 
 bool CorvidAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
