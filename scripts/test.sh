@@ -12,7 +12,7 @@ cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
 fuzz="$build/fuzz"
-cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCARVELLE_FUZZ=ON
 cmake --build "$fuzz" -j"$(nproc)" --target StateFuzzer ModelFuzzer
 ctest --test-dir "$fuzz" --output-on-failure -j2
