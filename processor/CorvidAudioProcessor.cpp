@@ -3,6 +3,7 @@
 #include "ParameterIds.h"
 #include "DspFunctions.h"
 #include "ParameterLayout.h"
+#include "editor/CorvidAudioProcessorEditor.h"
 #include "presets/ProcessorPresetManager.h"
 
 #include <cmath>
@@ -900,7 +901,7 @@ bool CorvidAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* CorvidAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new CorvidAudioProcessorEditor (*this);
 }
 
 bool CorvidAudioProcessor::hasEditor() const { return true; }
