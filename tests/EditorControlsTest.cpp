@@ -163,3 +163,173 @@ TEST_F (EditorControlsTest, AtHalfScaleShowsTheSamePictureHalved)
     EXPECT_LT (toC, 0.5);
     EXPECT_GT (toF, 2.0);
 }
+
+TEST_F (EditorControlsTest, OpeningLightsTheLastTypeThatIsOnAndSwitchesTheEarlierOnesOff)
+{
+    const struct
+    {
+        std::vector<int> on;
+        std::vector<int> lit;
+    } cases[] {
+        { { 2 }, { 2 } },
+        { { 0, 2 }, { 2 } },
+        { { 1, 4, 7 }, { 7 } },
+        { {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (int k = 0; k < 8; ++k)
+            set (ParameterIds::typeButtons[k], std::find (c.on.begin(), c.on.end(), k) != c.on.end() ? 1.0f : 0.0f);
+
+        openEditor();
+        EXPECT_EQ (litTypeButtons(), c.lit);
+        EXPECT_EQ (shownScreens(), c.lit);
+
+        std::vector<float> expected (8, 0.0f);
+        for (auto k : c.lit)
+            expected[(size_t) k] = 1.0f;
+        EXPECT_EQ (typeValues(), expected);
+        closeEditor();
+    }
+}
+
+TEST_F (EditorControlsTest, ClickingATypeWritesZeroToTheLitOneBeforeOneToItself)
+{
+    switchOnlyType (0);
+    openEditor();
+    ParameterWrites writes (*processor->valueTreeState);
+
+    clickDesign (DesignLayout::typeButton (4));
+
+    const std::vector<std::pair<juce::String, float>> expected { { "typeAbutton", 0.0f }, { "typeEbutton", 1.0f } };
+    EXPECT_EQ (writes.writes, expected);
+    EXPECT_EQ (litTypeButtons(), std::vector<int> { 4 });
+    EXPECT_EQ (shownScreens(), std::vector<int> { 4 });
+}
+
+TEST_F (EditorControlsTest, ClickingTheLitTypeChangesNothing)
+{
+    switchOnlyType (3);
+    openEditor();
+    ParameterWrites writes (*processor->valueTreeState);
+
+    clickDesign (DesignLayout::typeButton (3));
+
+    EXPECT_TRUE (writes.writes.empty());
+    EXPECT_EQ (litTypeButtons(), std::vector<int> { 3 });
+    EXPECT_EQ (shownScreens(), std::vector<int> { 3 });
+}
+
+TEST_F (EditorControlsTest, AHostChoosingATypeWhileOpenMovesTheLightAndTheScreen)
+{
+    switchOnlyType (0);
+    openEditor();
+
+    // Automation arrives on the audio thread; the attachment brings it to the message thread.
+    std::thread host ([this] { set (ParameterIds::typeBbutton, 1.0f); });
+    host.join();
+    runMessageLoopFor (50);
+
+    EXPECT_EQ (litTypeButtons(), std::vector<int> { 1 });
+    EXPECT_EQ (shownScreens(), std::vector<int> { 1 });
+    EXPECT_EQ (raw (ParameterIds::typeAbutton), 0.0f);
+    EXPECT_EQ (raw (ParameterIds::typeBbutton), 1.0f);
+}
+
+TEST_F (EditorControlsTest, SwitchesFlipTheirParametersAndShowTheirFrames)
+{
+    openEditor();
+    auto& power = editor->powerSwitchButton;
+    ASSERT_TRUE (power.getToggleState());
+
+    const auto frameDrawn = [] (TwoFrameToggleButton& button, int frame)
+    {
+        juce::Image expected (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+        juce::Graphics g (expected);
+        const auto frameHeight = button.image.getHeight() / 2;
+        g.drawImage (button.image, 0, 0, button.getWidth(), button.getHeight(), 0, frame * frameHeight, button.image.getWidth(), frameHeight);
+        return samePixels (render (button), expected);
+    };
+    EXPECT_TRUE (frameDrawn (power, 1));
+
+    clickDesign (DesignLayout::powerSwitch);
+    EXPECT_EQ (raw (ParameterIds::powerButton), 0.0f);
+    EXPECT_TRUE (frameDrawn (power, 0));
+
+    for (const auto& [place, id] : { std::pair { DesignLayout::driveSwitch, ParameterIds::smButton },
+                                     { DesignLayout::lofiSwitch, ParameterIds::sm2Button },
+                                     { DesignLayout::autoGainButton, ParameterIds::AGButton } })
+    {
+        const auto before = raw (id);
+        clickDesign (place);
+        EXPECT_EQ (raw (id), 1.0f - before) << id;
+    }
+
+    // And the other way: a preset or the host flips the switch.
+    set (ParameterIds::powerButton, 1.0f);
+    EXPECT_TRUE (power.getToggleState());
+    EXPECT_TRUE (frameDrawn (power, 1));
+}
+
+TEST_F (EditorControlsTest, DoubleClicksResetToTheParametersDefaults)
+{
+    set (ParameterIds::drymixKnob, 20.0f);
+    set (ParameterIds::LFKnob, 9.0f);
+    set (ParameterIds::reduxKnob, 0.6f);
+    set (ParameterIds::intrimKnob, -6.0f);
+    openEditor();
+
+    for (auto* slider : { editor->mixSlider.get(), editor->lowGainSlider.get(), editor->inTrimSlider.get() })
+        doubleClick (*slider);
+    doubleClick (*editor->loFiSlider);
+
+    // Within the rounding of the framework's snapping to the parameters' steps.
+    EXPECT_NEAR (raw (ParameterIds::drymixKnob), 100.0f, 1.0e-4f);
+    EXPECT_NEAR (raw (ParameterIds::LFKnob), 0.0f, 1.0e-5f);
+    EXPECT_NEAR (raw (ParameterIds::intrimKnob), 0.0f, 1.0e-5f);
+    EXPECT_NEAR (raw (ParameterIds::reduxKnob), 0.01f, 1.0e-6f); // the range's start: its stated default lies below it
+}
+
+TEST_F (EditorControlsTest, ValueBubblesShowTheParametersTextWithItsUnit)
+{
+    set (ParameterIds::drymixKnob, 100.0f);
+    openEditor();
+
+    const auto text = [] (juce::Slider& slider) { return slider.getTextFromValue (slider.getValue()); };
+    EXPECT_EQ (text (*editor->lowGainSlider), "0.000 dB");
+    EXPECT_EQ (text (*editor->inTrimSlider), "0.0 dB");
+    EXPECT_EQ (text (*editor->mixSlider), "100.000 %");
+    EXPECT_EQ (text (*editor->lowFreqSlider), "160 Hz");
+}
+
+TEST_F (EditorControlsTest, EverySliderFollowsItsParameterAndTheTwoSpareKnobsNone)
+{
+    openEditor();
+
+    const std::pair<juce::Slider*, const char*> bound[] {
+        { editor->driveSlider.get(), ParameterIds::driveKnob },       { editor->outputSlider.get(), ParameterIds::outPKnob },
+        { editor->loFiSlider.get(), ParameterIds::reduxKnob },        { editor->dustSlider.get(), ParameterIds::SdriveKnob },
+        { editor->mixSlider.get(), ParameterIds::drymixKnob },        { editor->lowGainSlider.get(), ParameterIds::LFKnob },
+        { editor->midGainSlider.get(), ParameterIds::MFKnob },        { editor->highGainSlider.get(), ParameterIds::HFKnob },
+        { editor->lowFreqSlider.get(), ParameterIds::LFFreqKnob },    { editor->highFreqSlider.get(), ParameterIds::HFFreqKnob },
+        { editor->inTrimSlider.get(), ParameterIds::intrimKnob },     { editor->outTrimSlider.get(), ParameterIds::outtrimKnob },
+    };
+
+    for (const auto& [slider, id] : bound)
+    {
+        auto* parameter = processor->valueTreeState->getParameter (id);
+        parameter->setValueNotifyingHost (0.25f);
+        EXPECT_FLOAT_EQ ((float) slider->getValue(), parameter->convertFrom0to1 (0.25f)) << id;
+
+        slider->setValue (parameter->convertFrom0to1 (0.75f), juce::sendNotificationSync);
+        EXPECT_NEAR (parameter->getValue(), 0.75f, 1.0e-3f) << id;
+    }
+
+    for (auto* spare : { editor->lpSlider.get(), editor->hpSlider.get() })
+    {
+        EXPECT_EQ (spare->getRange(), juce::Range<double> (0.0, 10.0));
+        doubleClick (*spare);
+        EXPECT_EQ (spare->getValue(), 1.0);
+    }
+}

@@ -5,6 +5,8 @@
 #include "editor/CorvidAudioProcessorEditor.h"
 #include "processor/ParameterIds.h"
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 // An editor opened the way a host opens it (createEditor), on a processor built in a home of its own,
