@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only when some are missing (needs root).
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config ccache juce-modules-source nlohmann-json3-dev libgtest-dev libbenchmark-dev)
+packages=(cmake g++ make pkg-config ccache juce-modules-source nlohmann-json3-dev libgtest-dev libbenchmark-dev xvfb)
 
 missing=()
 for package in "${packages[@]}"; do
