@@ -47,12 +47,11 @@ CorvidAudioProcessorEditor::~CorvidAudioProcessorEditor()
 {
     presetBox.setLookAndFeel (nullptr);
 
-    for (auto* slider : { driveSlider.get(), outputSlider.get(), dustSlider.get(), loFiSlider.get() })
-        slider->setLookAndFeel (nullptr);
-
-    for (auto* slider : { lowGainSlider.get(), midGainSlider.get(), highGainSlider.get(), lowFreqSlider.get(),
-                          highFreqSlider.get(), inTrimSlider.get(), outTrimSlider.get(), mixSlider.get(), lpSlider.get(),
-                          hpSlider.get() })
+    for (auto* slider : std::initializer_list<juce::Slider*> { driveSlider.get(), outputSlider.get(), dustSlider.get(),
+                                                              loFiSlider.get(), lowGainSlider.get(), midGainSlider.get(),
+                                                              highGainSlider.get(), lowFreqSlider.get(), highFreqSlider.get(),
+                                                              inTrimSlider.get(), outTrimSlider.get(), mixSlider.get(),
+                                                              lpSlider.get(), hpSlider.get() })
         slider->setLookAndFeel (nullptr);
 
     // The tooltip look is declared after the window and goes first; the window must not keep pointing at it.

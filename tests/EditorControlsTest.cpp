@@ -75,22 +75,24 @@ protected:
         return render (*editor);
     }
 
+    template <typename Predicate>
+    static std::vector<int> typesWhere (Predicate holds)
+    {
+        std::vector<int> types;
+        for (size_t k = 0; k < 8; ++k)
+            if (holds (k))
+                types.push_back ((int) k);
+        return types;
+    }
+
     std::vector<int> litTypeButtons()
     {
-        std::vector<int> lit;
-        for (int k = 0; k < 8; ++k)
-            if (editor->typeButtons[(size_t) k].getToggleState())
-                lit.push_back (k);
-        return lit;
+        return typesWhere ([this] (size_t k) { return editor->typeButtons[k].getToggleState(); });
     }
 
     std::vector<int> shownScreens()
     {
-        std::vector<int> shown;
-        for (int k = 0; k < 8; ++k)
-            if (editor->typeScreens[(size_t) k].isVisible())
-                shown.push_back (k);
-        return shown;
+        return typesWhere ([this] (size_t k) { return editor->typeScreens[k].isVisible(); });
     }
 
     std::vector<float> typeValues()
