@@ -35,6 +35,13 @@ namespace DesignLayout
     const R powerSwitch { 9, 40, 88, 42 };
     const R typeScreen { 164, 255, 432, 224 };
 
+    // Four knobs lie beyond the design's right edge, where the editor clips them: never seen and
+    // never touched, the shelf frequencies stay reachable through the host only.
+    const R lowFreqKnob { 1308, 1108, 226, 245 };
+    const R highFreqKnob { 1308, 427, 226, 245 };
+    const R lpKnob { 1185, 21, 75, 75 };
+    const R hpKnob { 1099, 21, 75, 75 };
+
     /** Type buttons A to H: two columns of four. */
     inline R typeButton (int index)
     {
@@ -105,4 +112,43 @@ namespace FilmStrips
 
     constexpr FilmStripSpec ring { "knob.png", 64, 64, 60, 58 };
     constexpr FilmStripSpec reverseRing { "knob_reverse.png", 64, 64, 60, 58 };
+}
+
+/** The two-frame button pictures (the upper frame off or released, the lower on or held down) and
+    the single pictures of the background and the type screens, as the art tool renders them and the
+    editor shows them. */
+namespace ButtonImages
+{
+    constexpr FilmStripSpec autoGain { "AG_Button.png", 101, 105, 2, 1 };
+
+    /** The lamp of the drive and lo-fi switches, shown squeezed into 33 x 35. */
+    constexpr FilmStripSpec lamp { "small_Button.png", 101, 105, 2, 1 };
+
+    /** Shown at 88 x 42. */
+    constexpr FilmStripSpec powerSwitch { "main_power_switch_133x63.png", 133, 63, 2, 1 };
+
+    /** The preset keys fill the upper half of their buttons. */
+    constexpr FilmStripSpec savePreset { "Save_60x60.png", 60, 60, 2, 1 };
+    constexpr FilmStripSpec deletePreset { "Delete_60x60.png", 60, 60, 2, 1 };
+    constexpr FilmStripSpec previousPreset { "LeftPreset_60x60.png", 60, 60, 2, 1 };
+    constexpr FilmStripSpec nextPreset { "RightPreset_60x60.png", 60, 60, 2, 1 };
+
+    /** Types A to H. */
+    constexpr FilmStripSpec typeButtons[] {
+        { "A_button.png", 129, 106, 2, 1 }, { "B_button.png", 129, 106, 2, 1 }, { "C_button.png", 129, 106, 2, 1 },
+        { "D_button.png", 129, 106, 2, 1 }, { "E_button.png", 129, 106, 2, 1 }, { "F_button.png", 129, 106, 2, 1 },
+        { "G_button.png", 129, 106, 2, 1 }, { "H_button.png", 129, 106, 2, 1 },
+    };
+}
+
+namespace Pictures
+{
+    constexpr FilmStripSpec background { "Carvelle_BG.png", 926, 1200, 1, 0 };
+
+    /** The screens of types A to H, each as large as the screen window. */
+    constexpr FilmStripSpec typeScreens[] {
+        { "A_scrn.png", 432, 224, 1, 0 }, { "B_scrn.png", 432, 224, 1, 0 }, { "C_scrn.png", 432, 224, 1, 0 },
+        { "D_scrn.png", 432, 224, 1, 0 }, { "E_scrn.png", 432, 224, 1, 0 }, { "F_scrn.png", 432, 224, 1, 0 },
+        { "G_scrn.png", 432, 224, 1, 0 }, { "H_scrn.png", 432, 224, 1, 0 },
+    };
 }

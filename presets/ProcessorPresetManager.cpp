@@ -2,6 +2,7 @@
 
 #include "presets/NativePath.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace
@@ -176,6 +177,19 @@ bool ProcessorPresetManager::loadPresetFile (const juce::File& file)
 
     processor.setStateInformation (bytes->getData(), (int) bytes->getSize());
     return true;
+}
+
+bool ProcessorPresetManager::holdsPresetFile (const juce::File& file) const
+{
+    std::error_code folderError, parentError;
+    const auto folder = std::filesystem::canonical (nativePathOf (presetFolder), folderError);
+    const auto parent = std::filesystem::canonical (nativePathOf (file.getParentDirectory()), parentError);
+
+    if (folderError || parentError)
+        return false;
+
+    // Component by component, so that a sibling folder whose name merely starts like the preset folder's is outside.
+    return std::mismatch (folder.begin(), folder.end(), parent.begin(), parent.end()).first == folder.end();
 }
 
 juce::File ProcessorPresetManager::presetFileAt (int index) const

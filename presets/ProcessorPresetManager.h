@@ -39,6 +39,10 @@ public:
         Returns false when the file was refused. */
     bool loadPresetFile (const juce::File& file);
 
+    /** True when the file lies inside the preset folder, links resolved: a preset listed through a link to a
+        folder elsewhere is not held here. The file itself may be a link; removing it leaves its target alone. */
+    bool holdsPresetFile (const juce::File& file) const;
+
     /** The preset file of a box item index, the empty File for -1 or an index beyond the list. */
     juce::File presetFileAt (int index) const;
 

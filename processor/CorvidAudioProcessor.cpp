@@ -5,6 +5,7 @@
 #include "DspFunctions.h"
 #include "ParameterLayout.h"
 #include "ValueTreeStreamCheck.h"
+#include "editor/CorvidAudioProcessorEditor.h"
 #include "presets/ProcessorPresetManager.h"
 
 #include <cmath>
@@ -894,7 +895,7 @@ bool CorvidAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* CorvidAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new CorvidAudioProcessorEditor (*this);
 }
 
 bool CorvidAudioProcessor::hasEditor() const { return true; }

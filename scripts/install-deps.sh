@@ -3,9 +3,9 @@
 set -euo pipefail
 
 # python3 with numpy and torch runs the training pipeline's tests; clang and its runtime libraries build the fuzz
-# targets (libFuzzer, address and undefined-behaviour sanitisers).
+# targets (libFuzzer, address and undefined-behaviour sanitisers); xvfb gives the editor's host test a display.
 packages=(cmake g++ make pkg-config ccache juce-modules-source nlohmann-json3-dev libgtest-dev libbenchmark-dev
-          python3 python3-numpy python3-torch clang libclang-rt-14-dev)
+          python3 python3-numpy python3-torch clang libclang-rt-14-dev xvfb)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -9,6 +9,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j"$(nproc)"
+# The host test opens the plug-in's editor in a real window: without a display, on a virtual one.
+if [ -z "${DISPLAY:-}" ]; then
+    source "$root/scripts/virtual-display.sh"
+fi
+
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
 fuzz="$build/fuzz"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/SettingsFolderVariable.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -7,7 +9,8 @@
 
 /** Points HOME and XDG_CONFIG_HOME at a new empty folder for as long as it lives, then puts them back and
     deletes the folder. Everything the plug-in keeps under the user's folders (presets, settings) then lands
-    in that folder and never in a real home. */
+    in that folder and never in a real home. The editor's settings file, which the framework keeps in a
+    folder for all users, goes to the sub-folder "settings". */
 class TemporaryHome
 {
 public:
@@ -15,19 +18,24 @@ public:
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
                       .getChildFile ("carvelle-home-" + juce::Uuid().toString())),
           previousHome (read ("HOME")),
-          previousConfigHome (read ("XDG_CONFIG_HOME"))
+          previousConfigHome (read ("XDG_CONFIG_HOME")),
+          previousSettingsFolder (read (settingsFolderVariable))
     {
         folder.createDirectory();
         ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         ::setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        ::setenv (settingsFolderVariable, settingsFolder().getFullPathName().toRawUTF8(), 1);
     }
 
     ~TemporaryHome()
     {
         restore ("HOME", previousHome);
         restore ("XDG_CONFIG_HOME", previousConfigHome);
+        restore (settingsFolderVariable, previousSettingsFolder);
         folder.deleteRecursively();
     }
+
+    juce::File settingsFolder() const { return folder.getChildFile ("settings"); }
 
     const juce::File folder;
 
@@ -47,7 +55,7 @@ private:
             ::unsetenv (name);
     }
 
-    const std::optional<juce::String> previousHome, previousConfigHome;
+    const std::optional<juce::String> previousHome, previousConfigHome, previousSettingsFolder;
 
     JUCE_DECLARE_NON_COPYABLE (TemporaryHome)
 };

@@ -12,30 +12,30 @@ std::vector<ArtResource> makeArtCatalogue (const DisplayFont& font)
     using Icon = ButtonArt::PresetIcon;
     auto preset = [] (Icon icon) { return [icon] { return ButtonArt::presetButton (icon); }; };
 
+    auto strip = [] (const FilmStripSpec& spec, C colourType, std::function<juce::Image()> render)
+    {
+        return ArtResource { spec.fileName, colourType, spec.numFrames, std::move (render) };
+    };
+
     std::vector<ArtResource> catalogue {
-        { "Carvelle_BG.png", C::rgb, 1, [&font] { return BackgroundArt::render (font); } },
+        strip (Pictures::background, C::rgb, [&font] { return BackgroundArt::render (font); }),
     };
 
     for (int type = 0; type < 8; ++type)
     {
-        const auto letter = juce::String::charToString ((juce::juce_wchar) ('A' + type));
-        catalogue.push_back ({ letter + "_scrn.png", C::rgba, 1, [&font, type] { return ScreenArt::typeScreen (font, type); } });
-        catalogue.push_back ({ letter + "_button.png", C::rgba, 2, [&font, type] { return ButtonArt::typeButton (font, (juce::juce_wchar) ('A' + type)); } });
+        catalogue.push_back (strip (Pictures::typeScreens[type], C::rgba, [&font, type] { return ScreenArt::typeScreen (font, type); }));
+        catalogue.push_back (strip (ButtonImages::typeButtons[type], C::rgba,
+                                    [&font, type] { return ButtonArt::typeButton (font, (juce::juce_wchar) ('A' + type)); }));
     }
 
     const std::vector<ArtResource> controls {
-        { "AG_Button.png", C::rgba, 2, ButtonArt::autoGainButton },
-        { "small_Button.png", C::rgba, 2, ButtonArt::lampButton },
-        { "main_power_switch_133x63.png", C::rgba, 2, ButtonArt::powerSwitch },
-        { "Save_60x60.png", C::indexed, 2, preset (Icon::save) },
-        { "Delete_60x60.png", C::indexed, 2, preset (Icon::erase) },
-        { "LeftPreset_60x60.png", C::indexed, 2, preset (Icon::previous) },
-        { "RightPreset_60x60.png", C::indexed, 2, preset (Icon::next) },
-    };
-
-    auto strip = [] (const FilmStripSpec& spec, C colourType, std::function<juce::Image()> render)
-    {
-        return ArtResource { spec.fileName, colourType, spec.numFrames, std::move (render) };
+        strip (ButtonImages::autoGain, C::rgba, ButtonArt::autoGainButton),
+        strip (ButtonImages::lamp, C::rgba, ButtonArt::lampButton),
+        strip (ButtonImages::powerSwitch, C::rgba, ButtonArt::powerSwitch),
+        strip (ButtonImages::savePreset, C::indexed, preset (Icon::save)),
+        strip (ButtonImages::deletePreset, C::indexed, preset (Icon::erase)),
+        strip (ButtonImages::previousPreset, C::indexed, preset (Icon::previous)),
+        strip (ButtonImages::nextPreset, C::indexed, preset (Icon::next)),
     };
 
     const ArtResource strips[] {

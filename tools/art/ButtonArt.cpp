@@ -1,6 +1,7 @@
 #include "ButtonArt.h"
 #include "ArtStyle.h"
 #include "FilmStrip.h"
+#include "editor/DesignLayout.h"
 
 using namespace juce;
 
@@ -131,7 +132,7 @@ void paintSlideThumb (Graphics& g, Rectangle<float> thumb)
 
 Image ButtonArt::typeButton (const DisplayFont& font, juce_wchar letter)
 {
-    return renderTwoStateStrip (129, 106, [&] (Graphics& g, bool on)
+    return renderTwoStateStrip (ButtonImages::typeButtons[0].frameWidth, ButtonImages::typeButtons[0].frameHeight, [&] (Graphics& g, bool on)
     {
         const Rectangle<float> cap (12.0f, 9.0f, 103.0f, 84.0f);
         paintKeycap (g, cap, 7.0f, on, ArtColours::capGrey);
@@ -145,7 +146,7 @@ Image ButtonArt::typeButton (const DisplayFont& font, juce_wchar letter)
 
 Image ButtonArt::autoGainButton()
 {
-    return renderTwoStateStrip (101, 105, [] (Graphics& g, bool on)
+    return renderTwoStateStrip (ButtonImages::autoGain.frameWidth, ButtonImages::autoGain.frameHeight, [] (Graphics& g, bool on)
     {
         const auto centre = Point<float> (50.5f, 50.0f);
         const auto bezel = Rectangle<float> (80.0f, 80.0f).withCentre (centre);
@@ -174,7 +175,7 @@ Image ButtonArt::autoGainButton()
 
 Image ButtonArt::lampButton()
 {
-    return renderTwoStateStrip (101, 105, [] (Graphics& g, bool on)
+    return renderTwoStateStrip (ButtonImages::lamp.frameWidth, ButtonImages::lamp.frameHeight, [] (Graphics& g, bool on)
     {
         const auto centre = Point<float> (50.5f, 52.5f);
         const auto bezel = Rectangle<float> (92.0f, 92.0f).withCentre (centre);
@@ -205,7 +206,7 @@ Image ButtonArt::lampButton()
 
 Image ButtonArt::powerSwitch()
 {
-    return renderTwoStateStrip (133, 63, [] (Graphics& g, bool on)
+    return renderTwoStateStrip (ButtonImages::powerSwitch.frameWidth, ButtonImages::powerSwitch.frameHeight, [] (Graphics& g, bool on)
     {
         const Rectangle<float> plate (4.0f, 6.0f, 125.0f, 50.0f);
         const auto plateShape = Shapes::roundedBox (plate, 25.0f);
@@ -236,7 +237,7 @@ Image ButtonArt::powerSwitch()
 
 Image ButtonArt::presetButton (PresetIcon icon)
 {
-    return renderTwoStateStrip (60, 60, [icon] (Graphics& g, bool pressed)
+    return renderTwoStateStrip (ButtonImages::savePreset.frameWidth, ButtonImages::savePreset.frameHeight, [icon] (Graphics& g, bool pressed)
     {
         const bool narrow = icon == PresetIcon::previous || icon == PresetIcon::next;
         const auto cap = Rectangle<float> (narrow ? 28.0f : 38.0f, 34.0f).withCentre ({ 30.0f, 30.0f });

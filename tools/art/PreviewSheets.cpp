@@ -90,7 +90,7 @@ Image composite (const std::map<String, RenderedArt>& art, const Font& labelFont
     auto pick = [inUse] (int whenInUse) { return inUse ? whenInUse : 0; };
 
     using namespace DesignLayout;
-    draw ({ "Carvelle_BG.png", design, 0 });
+    draw ({ Pictures::background.fileName, design, 0 });
     draw ({ "SL_ider.png", driveFader, pick (20) });
     draw ({ "B_Knob.png", outputKnob, pick (28) });
     draw ({ "YKnob.png", loFiKnob, pick (8) });
@@ -119,20 +119,20 @@ Image composite (const std::map<String, RenderedArt>& art, const Font& labelFont
         draw ({ "VU.png", meter.first, meter.second });
     }
 
-    draw ({ "Save_60x60.png", saveButton, 0, true });
-    draw ({ "Delete_60x60.png", deleteButton, 0, true });
-    draw ({ "LeftPreset_60x60.png", previousButton, pick (1), true });
-    draw ({ "RightPreset_60x60.png", nextButton, 0, true });
-    draw ({ "AG_Button.png", autoGainButton, pick (1) });
-    draw ({ "small_Button.png", driveSwitch, pick (1) });
-    draw ({ "small_Button.png", lofiSwitch, 0 });
-    draw ({ "main_power_switch_133x63.png", powerSwitch, pick (1) });
+    draw ({ ButtonImages::savePreset.fileName, saveButton, 0, true });
+    draw ({ ButtonImages::deletePreset.fileName, deleteButton, 0, true });
+    draw ({ ButtonImages::previousPreset.fileName, previousButton, pick (1), true });
+    draw ({ ButtonImages::nextPreset.fileName, nextButton, 0, true });
+    draw ({ ButtonImages::autoGain.fileName, DesignLayout::autoGainButton, pick (1) });
+    draw ({ ButtonImages::lamp.fileName, driveSwitch, pick (1) });
+    draw ({ ButtonImages::lamp.fileName, lofiSwitch, 0 });
+    draw ({ ButtonImages::powerSwitch.fileName, powerSwitch, pick (1) });
 
     if (inUse)
-        draw ({ "A_scrn.png", typeScreen, 0 });
+        draw ({ Pictures::typeScreens[0].fileName, typeScreen, 0 });
 
     for (int i = 0; i < 8; ++i)
-        draw ({ String::charToString ((juce_wchar) ('A' + i)) + "_button.png", typeButton (i), inUse && i == 0 ? 1 : 0 });
+        draw ({ ButtonImages::typeButtons[i].fileName, typeButton (i), inUse && i == 0 ? 1 : 0 });
 
     return result;
 }
