@@ -78,7 +78,53 @@ void BM_NetworksOnly (benchmark::State& state)
     const auto audioSeconds = (double) state.iterations() * blockSize / sampleRate;
     state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
 }
+
+/** The 10 Hz high-pass and 20 kHz low-pass after the networks on one stereo block at 48 kHz: the framework's
+    single-precision filters (the reference) against the double-precision ones the chain runs for their accuracy
+    at low corners. */
+void BM_OutputFiltersSinglePrecision (benchmark::State& state)
+{
+    using Duplicator = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+    Duplicator highPass, lowPass;
+    *highPass.state = *juce::dsp::IIR::Coefficients<float>::makeHighPass (48000.0, 10.0f);
+    *lowPass.state = *juce::dsp::IIR::Coefficients<float>::makeLowPass (48000.0, 20000.0f);
+    const juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
+    highPass.prepare (spec);
+    lowPass.prepare (spec);
+
+    HostBlock block (512);
+    juce::dsp::AudioBlock<float> audio (block.channels, 2, 512);
+    for (auto _ : state)
+    {
+        juce::dsp::ProcessContextReplacing<float> context (audio);
+        highPass.process (context);
+        lowPass.process (context);
+        benchmark::DoNotOptimize (block.left.data());
+    }
+}
+
+void BM_OutputFiltersDoublePrecision (benchmark::State& state)
+{
+    SharedCoefficientFilter highPass, lowPass;
+    *highPass.state = *SharedCoefficientFilter::Coefficients::makeHighPass (48000.0, 10.0);
+    *lowPass.state = *SharedCoefficientFilter::Coefficients::makeLowPass (48000.0, 20000.0);
+    const juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
+    highPass.prepare (spec);
+    lowPass.prepare (spec);
+
+    HostBlock block (512);
+    juce::dsp::AudioBlock<float> audio (block.channels, 2, 512);
+    for (auto _ : state)
+    {
+        highPass.process (audio);
+        lowPass.process (audio);
+        benchmark::DoNotOptimize (block.left.data());
+    }
+}
 } // namespace
+
+BENCHMARK (BM_OutputFiltersSinglePrecision)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_OutputFiltersDoublePrecision)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (BM_ProcessBlock)
     ->ArgNames ({ "rate", "block", "all_on" })
