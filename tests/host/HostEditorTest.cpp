@@ -104,6 +104,11 @@ TEST_F (HostEditorTest, OpensTheBitmapEditorResizesWithTheHostAndRemembersTheSca
         window.editor->setSize (600, 777);
         runMessageLoopFor (100);
         ASSERT_EQ (window.reportedSize(), juce::Rectangle<int> (600, 777));
+
+        // The settings file is saved by a timer of the plug-in's own message loop, 3 s after the change: it only
+        // happens while that loop runs (the editor's repaints and meters need it just the same).
+        EXPECT_TRUE (runMessageLoopUntil ([] { return storedSizeRatio() == (double) (600.0f / 926.0f); }, 6000))
+            << "the plug-in's message loop no longer runs";
     }
 
     EXPECT_DOUBLE_EQ (storedSizeRatio(), (double) (600.0f / 926.0f));
