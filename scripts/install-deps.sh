@@ -3,6 +3,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config ccache juce-modules-source nlohmann-json3-dev libgtest-dev libbenchmark-dev)
+# A caller's own packages, such as the Windows cross-build's (scripts/build-windows.sh).
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

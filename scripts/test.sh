@@ -9,3 +9,6 @@ build="$root/build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+# The Windows bundle: cross-built, tested under Wine, and its render compared with the Linux bundle's.
+"$root/scripts/test-windows.sh"

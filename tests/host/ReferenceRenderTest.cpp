@@ -1,8 +1,8 @@
 // The Linux and the Windows bundle are built from the same sources and pick the same network kernels, so they
 // must sound the same. Each build renders one fixed passage through its bundle (same state, same input, at 44.1
 // and 48 kHz, in stereo and mono) into the file CARVELLE_RENDER names; the Windows run then compares its render
-// with the Linux one (CARVELLE_REFERENCE_RENDER). Only the C libraries' maths functions differ between the two,
-// so the renders agree to float rounding, not bit for bit.
+// with the Linux one (CARVELLE_REFERENCE_RENDER). The two builds differ in their compilers' C libraries and maths
+// functions, so agreement is asked to float rounding (-80 dB), not bit for bit.
 #include "HostTestSupport.h"
 
 using namespace HostTestSupport;
