@@ -18,15 +18,22 @@ constexpr LstmGate torchGateOrder[numGates] = { inputGate, forgetGate, candidate
 LstmGate gateOfRow (int row) noexcept { return torchGateOrder[row / numUnits]; }
 int unitOfRow (int row) noexcept { return row % numUnits; }
 
-float readNumber (const json& element)
+/** A weight that became infinite would turn the network's output into inf or NaN on every sample. */
+float finiteWeight (float value, const json& element)
 {
-    const auto value = element.get<float>();
-
-    // A weight that became infinite would turn the network's output into inf or NaN on every sample.
     if (! std::isfinite (value))
         throw json::out_of_range::create (406, "number overflow: weight does not fit a float", &element);
 
     return value;
+}
+
+float readNumber (const json& element)
+{
+    // The library would read true as 1 and false as 0; a weight is only ever written as a number.
+    if (! element.is_number())
+        throw json::type_error::create (302, std::string ("type must be number, but is ") + element.type_name(), &element);
+
+    return finiteWeight (element.get<float>(), element);
 }
 
 /** The first `length` numbers of an array; `at` makes a short array or a non-array fail in the library's way. */
@@ -55,11 +62,13 @@ std::vector<float> readMatrix (const json& rows, int numRows, int numColumns)
 
 std::vector<float> readSummedBiases (const json& stateDict)
 {
+    const auto& hiddenSideBiases = stateDict.at ("rec.bias_hh_l0");
     const auto inputSide = readVector (stateDict.at ("rec.bias_ih_l0"), numGateRows);
-    auto summed = readVector (stateDict.at ("rec.bias_hh_l0"), numGateRows);
+    auto summed = readVector (hiddenSideBiases, numGateRows);
 
+    // Two finite biases can still sum past the float range.
     for (size_t row = 0; row < summed.size(); ++row)
-        summed[row] += inputSide[row];
+        summed[row] = finiteWeight (summed[row] + inputSide[row], hiddenSideBiases.at (row));
 
     return summed;
 }

@@ -14,8 +14,9 @@
     Each key is read completely before anything is stored, and the keys are read in the order
     weight_ih, weight_hh, the two biases, then lin.weight and lin.bias: a text that fails on one key keeps
     everything the keys before it set. Errors are the JSON library's: a missing key or an array shorter than the
-    shape raises its out_of_range, a value of the wrong type its type_error, a number too large for a float
-    out_of_range 406. Elements beyond the shape are ignored.
+    shape raises its out_of_range, a value that is not a number (a boolean included) its type_error 302, a
+    number too large for a float, or two biases whose sum is, out_of_range 406. Elements beyond the shape are
+    ignored.
 */
 template <int NumInputs>
 void loadTorchLstm (LstmLayer<NumInputs>& layer, const nlohmann::json& stateDict);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/PresetFileChooser.h"
+#include "processor/HostStateSanitiser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -49,8 +50,8 @@ public:
 
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& valueTreeState;
-    const juce::Identifier presetModifiedId { "Preset_Has_Been_Modified" };
-    const juce::Identifier currentPresetId { "Current_Selected_Preset" };
+    const juce::Identifier presetModifiedId { HostStateSanitiser::presetModifiedProperty };
+    const juce::Identifier currentPresetId { HostStateSanitiser::currentPresetProperty };
     juce::Array<juce::File> presetPaths;
     const juce::File presetFolder;
     const juce::String presetExtension { ".rcp" };

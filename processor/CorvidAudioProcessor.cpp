@@ -1,8 +1,10 @@
 #include "CorvidAudioProcessor.h"
 
+#include "HostStateSanitiser.h"
 #include "ParameterIds.h"
 #include "DspFunctions.h"
 #include "ParameterLayout.h"
+#include "ValueTreeStreamCheck.h"
 #include "presets/ProcessorPresetManager.h"
 
 #include <cmath>
@@ -35,15 +37,19 @@ constexpr int preRollSamples = 5000;
 constexpr int autoGainWindowBlocks = 200;
 constexpr float pi = 3.1415927f;
 
+// Twice the highest rate any host offers. Above it (or at infinity) the rate is nonsense, and the buffers and
+// ramps sized from it would be absurd.
+constexpr double highestSampleRate = 1536000.0;
+
 bool isOn (float switchValue) noexcept
 {
     return switchValue != 0.0f;
 }
 
-std::array<float, 5> highPassCoefficients (double sampleRate, float frequency)
+std::array<double, 5> highPassCoefficients (double sampleRate, double frequency)
 {
-    const auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, frequency);
-    std::array<float, 5> values {};
+    const auto coefficients = SharedCoefficientFilter::Coefficients::makeHighPass (sampleRate, frequency);
+    std::array<double, 5> values {};
     std::copy_n (coefficients->coefficients.begin(), values.size(), values.begin());
     return values;
 }
@@ -65,17 +71,6 @@ float channelLevel (const juce::AudioBuffer<float>& buffer, int channel) noexcep
     if (channel >= buffer.getNumChannels() || buffer.getNumSamples() == 0)
         return 0.0f;
     return buffer.getRMSLevel (channel, 0, buffer.getNumSamples());
-}
-
-/** A damaged state may hold NaN for a parameter, which the parameters do not clamp and which would reach the
-    audio chain; without a value the parameter takes its default instead. */
-void dropNonFiniteParameterValues (juce::ValueTree& state)
-{
-    static const juce::Identifier value { "value" };
-
-    for (auto child : state)
-        if (child.hasType ("PARAM") && ! std::isfinite ((double) child.getProperty (value)))
-            child.removeProperty (value, nullptr);
 }
 
 /** Mean of the channels' RMS levels; 0 for a buffer without channels. */
@@ -174,7 +169,7 @@ const juce::String CorvidAudioProcessor::getName() const { return "Carvelle"; }
 //==============================================================================
 void CorvidAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    if (samplesPerBlock < 1 || ! (sampleRate > 0.0))
+    if (samplesPerBlock < 1 || ! (sampleRate > 0.0 && sampleRate <= highestSampleRate))
         return;
 
     const auto numChannels = getTotalNumOutputChannels();
@@ -232,13 +227,13 @@ void CorvidAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     also the 5 Hz and 10 Hz high-pass sets that a model swap switches between without allocating. */
 void CorvidAudioProcessor::prepareOutputFilters (const juce::dsp::ProcessSpec& spec)
 {
-    highPass10Hz = highPassCoefficients (spec.sampleRate, 10.0f);
-    highPass5Hz = highPassCoefficients (spec.sampleRate, 5.0f);
-    *highPassFilter.state = *juce::dsp::IIR::Coefficients<float>::makeHighPass (spec.sampleRate, 10.0f);
+    highPass10Hz = highPassCoefficients (spec.sampleRate, 10.0);
+    highPass5Hz = highPassCoefficients (spec.sampleRate, 5.0);
+    *highPassFilter.state = *SharedCoefficientFilter::Coefficients::makeHighPass (spec.sampleRate, 10.0);
 
     // At host rates below 40 kHz, 20 kHz lies beyond Nyquist and the low-pass would be unstable: keep it under.
-    const auto lowPassCorner = juce::jmin (20000.0f, 0.49f * (float) spec.sampleRate);
-    *lowPassFilter.state = *juce::dsp::IIR::Coefficients<float>::makeLowPass (spec.sampleRate, lowPassCorner);
+    const auto lowPassCorner = juce::jmin (20000.0, 0.49 * spec.sampleRate);
+    *lowPassFilter.state = *SharedCoefficientFilter::Coefficients::makeLowPass (spec.sampleRate, lowPassCorner);
 
     highPassFilter.prepare (spec);
     lowPassFilter.prepare (spec);
@@ -646,10 +641,9 @@ void CorvidAudioProcessor::processOutputFilters (juce::AudioBuffer<float>& buffe
 {
     const auto numChannels = juce::jmin (block.getNumChannels(), (size_t) buffer.getNumChannels());
     auto channels = block.getSubsetChannelBlock (0, numChannels);
-    juce::dsp::ProcessContextReplacing<float> context (channels);
 
-    highPassFilter.process (context);
-    lowPassFilter.process (context);
+    highPassFilter.process (channels);
+    lowPassFilter.process (channels);
 }
 
 //==============================================================================
@@ -824,7 +818,7 @@ void CorvidAudioProcessor::swapModelPair (juce::AudioBuffer<float>& buffer, cons
     setHighPassCorner (highPass5Hz);
 }
 
-void CorvidAudioProcessor::setHighPassCorner (const std::array<float, 5>& coefficients) noexcept
+void CorvidAudioProcessor::setHighPassCorner (const std::array<double, 5>& coefficients) noexcept
 {
     std::copy (coefficients.begin(), coefficients.end(), highPassFilter.state->getRawCoefficients());
 }
@@ -921,16 +915,20 @@ void CorvidAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void CorvidAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    juce::MemoryInputStream stream (data, (size_t) juce::jmax (0, sizeInBytes), false);
-    auto tree = juce::ValueTree::readFromStream (stream);
+    // Host state and preset files are outside input: the framework's reader only sees bytes that cannot make
+    // it recurse or allocate without bound, and the parameters only see the values they can hold.
+    if (sizeInBytes <= 0 || ! ValueTreeStreamCheck::isSafeToRead (data, (size_t) sizeInBytes))
+        return;
+
+    juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
+    const auto tree = juce::ValueTree::readFromStream (stream);
 
     // Anything but our own state (another product's tree, garbage that happens to parse) is ignored
     // like unreadable bytes, so a wrong blob cannot replace the whole state.
     if (! tree.hasType (stateType))
         return;
 
-    dropNonFiniteParameterValues (tree);
-    valueTreeState->replaceState (tree);
+    valueTreeState->replaceState (HostStateSanitiser::sanitise (tree, getParameters()));
 }
 
 bool CorvidAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -5,6 +5,7 @@
 #include "processor/LatencyDelay.h"
 #include "processor/LevelHistory.h"
 #include "processor/SampleRateReducer.h"
+#include "processor/SharedCoefficientFilter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -118,7 +119,6 @@ public:
     std::array<juce::dsp::WaveShaper<float>, 2> waveShaperFunctions;
     std::array<LstmModelSlot*, 2> currentModels {};
     std::array<LstmModelSlot*, 2> nextModels {};
-    using SharedCoefficientFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
     SharedCoefficientFilter highPassFilter;
     SharedCoefficientFilter lowPassFilter;
     juce::dsp::Gain<float> driveGain, inputGain, outputTrimGain, dryGain, wetGain, outputGain, autoGain;
@@ -196,14 +196,14 @@ private:
     void applyOutputGains (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& dryBlock,
                            const BlockParameters& p) noexcept;
     float barMeterLevelOf (const juce::AudioBuffer<float>& buffer) const noexcept;
-    void setHighPassCorner (const std::array<float, 5>& coefficients) noexcept;
+    void setHighPassCorner (const std::array<double, 5>& coefficients) noexcept;
 
     // The rate and sizes of the last preparation. Kept here rather than read back from the host's details,
     // which a host (or a test) calling prepareToPlay directly may never have set.
     double preparedSampleRate = 48000.0;
     int preparedBlockSize = 0;
     int preparedChannels = 0;
-    std::array<float, 5> highPass10Hz {}, highPass5Hz {};
+    std::array<double, 5> highPass10Hz {}, highPass5Hz {};
     ModelBank::WarmUpBuffer warmUpBuffer {};
     LatencyDelay bypassDelay;
     bool chainHoldsOldAudio = false;

@@ -2,7 +2,10 @@
 # Installs the Debian packages the build needs, only when some are missing (needs root).
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config ccache juce-modules-source nlohmann-json3-dev libgtest-dev libbenchmark-dev)
+# python3 with numpy and torch runs the training pipeline's tests; clang and its runtime libraries build the fuzz
+# targets (libFuzzer, address and undefined-behaviour sanitisers).
+packages=(cmake g++ make pkg-config ccache juce-modules-source nlohmann-json3-dev libgtest-dev libbenchmark-dev
+          python3 python3-numpy python3-torch clang libclang-rt-14-dev)
 # A caller's own packages, such as the Windows cross-build's (scripts/build-windows.sh).
 packages+=("$@")
 

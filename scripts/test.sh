@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the plug-in, the tests and the benchmarks, then runs every test (the host test loads the built VST3).
+# Builds the plug-in, the tests and the benchmarks, then runs every test (the host test loads the built VST3);
+# then builds the fuzz targets with clang and the sanitisers, which replay their corpora and fuzz briefly.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,6 +10,12 @@ build="$root/build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+fuzz="$build/fuzz"
+cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCARVELLE_FUZZ=ON
+cmake --build "$fuzz" -j"$(nproc)" --target StateFuzzer ModelFuzzer
+ctest --test-dir "$fuzz" --output-on-failure -j2
 
 # The Windows bundle: cross-built, tested under Wine, and its render compared with the Linux bundle's.
 "$root/scripts/test-windows.sh"

@@ -106,6 +106,10 @@ const LoadCase loadCases[] = {
     { "bias too short", 2, [] (auto& d) { d["state_dict"]["rec.bias_hh_l0"].erase (0); }, nullptr, Failure::outOfRange, 2, kernelAndRecurrent },
     { "empty dense bias", 2, [] (auto& d) { d["state_dict"]["lin.bias"] = json::array(); }, nullptr, Failure::outOfRange, 2, lstmAndDenseWeights },
     { "weight beyond float range", 2, [] (auto& d) { d["state_dict"]["lin.weight"][0][3] = 1.0e39; }, nullptr, Failure::outOfRange, 2, wholeLstm },
+    { "weight true", 2, [] (auto& d) { d["state_dict"]["rec.weight_hh_l0"][3][5] = true; }, nullptr, Failure::typeError, 2, kernelOnly },
+    { "dense bias false", 2, [] (auto& d) { d["state_dict"]["lin.bias"][0] = false; }, nullptr, Failure::typeError, 2, lstmAndDenseWeights },
+    { "biases summing past float range", 2, [] (auto& d) { d["state_dict"]["rec.bias_ih_l0"][7] = 3.0e38; d["state_dict"]["rec.bias_hh_l0"][7] = 3.0e38; }, nullptr, Failure::outOfRange, 2, kernelAndRecurrent },
+    { "biases summing below float range", 2, [] (auto& d) { d["state_dict"]["rec.bias_ih_l0"][159] = -3.0e38; d["state_dict"]["rec.bias_hh_l0"][159] = -3.0e38; }, nullptr, Failure::outOfRange, 2, kernelAndRecurrent },
     { "input size 0", 1, [] (auto& d) { d["model_data"]["input_size"] = 0; }, nullptr, Failure::none, 0, nothing },
     { "input size 4", 1, [] (auto& d) { d["model_data"]["input_size"] = 4; }, nullptr, Failure::none, 4, nothing },
     { "input size -1", 1, [] (auto& d) { d["model_data"]["input_size"] = -1; }, nullptr, Failure::none, -1, nothing },
@@ -118,6 +122,19 @@ const LoadCase loadCases[] = {
     { "input size 2", 2, nullptr, nullptr, Failure::none, 2, everything },
     { "input size 3", 3, nullptr, nullptr, Failure::none, 3, everything },
 };
+
+/** The text a case loads: a complete model of weightsInputSize inputs, spoilt by change, or textInstead. */
+std::string textOf (const LoadCase& loadCase, ordered_json document)
+{
+    if (loadCase.change != nullptr)
+        loadCase.change (document);
+    return loadCase.textInstead != nullptr ? std::string (loadCase.textInstead) : document.dump();
+}
+
+std::string textOf (const LoadCase& loadCase)
+{
+    return textOf (loadCase, toModelDocument (makeRandomWeights (loadCase.weightsInputSize, 11)));
+}
 
 Failure loadAndCatch (LstmModelSlot& slot, const std::string& text)
 {
@@ -146,12 +163,9 @@ class LstmModelSlotLoading : public ::testing::TestWithParam<LoadCase>
 TEST_P (LstmModelSlotLoading, RaisesTheLibraryErrorAndKeepsWhatWasLoaded)
 {
     const auto& loadCase = GetParam();
-    auto document = toModelDocument (makeRandomWeights (loadCase.weightsInputSize, 11));
+    const auto document = toModelDocument (makeRandomWeights (loadCase.weightsInputSize, 11));
     const auto completeSlot = loadedSlot (document.dump());
-
-    if (loadCase.change != nullptr)
-        loadCase.change (document);
-    const auto text = loadCase.textInstead != nullptr ? std::string (loadCase.textInstead) : document.dump();
+    const auto text = textOf (loadCase, document);
 
     auto slot = std::make_unique<LstmModelSlot>();
     EXPECT_EQ (loadAndCatch (*slot, text), loadCase.failure);
@@ -237,4 +251,33 @@ TEST (LstmModelSlotLoad, LoadsAParsedDocumentLikeItsText)
     EXPECT_EQ (fromDocument->singleInputModel.lstm.kernel, fromText->singleInputModel.lstm.kernel);
     EXPECT_EQ (fromDocument->singleInputModel.lstm.recurrent, fromText->singleInputModel.lstm.recurrent);
     EXPECT_EQ (fromDocument->singleInputModel.dense.bias, fromText->singleInputModel.dense.bias);
+}
+
+TEST (LstmModelSlotLoad, AFailureBeforeTheInputSizeLeavesALoadedSlotExactlyAsItWas)
+{
+    // A slot holding a two-input network that has run a block: weights, state and conditioning ramp all set.
+    auto slot = loadedSlot (toModelText (makeRandomWeights (2, 61)));
+    std::array<float, 64> block {};
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = 0.3f * std::sin (0.2f * (float) i);
+    slot->processConditioned (block.data(), 0.7f, block.data(), (int) block.size());
+
+    const auto bytesOf = [] (const LstmModelSlot& s)
+    {
+        const auto* first = reinterpret_cast<const unsigned char*> (&s);
+        return std::vector<unsigned char> (first, first + sizeof (LstmModelSlot));
+    };
+    const auto before = bytesOf (*slot);
+
+    // The cases whose slot afterwards reads the input size of a fresh slot are those that fail before reading it.
+    for (const auto& loadCase : loadCases)
+    {
+        if (loadCase.failure == Failure::none || loadCase.inputSizeAfter != 1)
+            continue;
+
+        SCOPED_TRACE (loadCase.name);
+        EXPECT_EQ (loadAndCatch (*slot, textOf (loadCase)), loadCase.failure);
+        EXPECT_EQ (slot->inputSize, 2);
+        EXPECT_TRUE (bytesOf (*slot) == before);
+    }
 }

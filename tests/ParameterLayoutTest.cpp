@@ -115,3 +115,66 @@ TEST_F (ParameterLayoutTest, TypeSwitchesAreIndependent)
     EXPECT_EQ (processor.rawParameters[CorvidAudioProcessor::typeA]->load(), 1.0f);
     EXPECT_EQ (processor.rawParameters[CorvidAudioProcessor::typeA + 2]->load(), 1.0f);
 }
+
+TEST_F (ParameterLayoutTest, ContinuousRangesAndTheirTextsAwayFromTheDefaults)
+{
+    struct ExpectedRange
+    {
+        const char* id;
+        float start, end, step;
+        float value; // set from a host; off-step values snap to the step
+        const char* text;
+    };
+    const ExpectedRange cases[] = {
+        { "intrimKnob", -12.0f, 12.0f, 0.1f, -7.34f, "-7.3" },
+        { "outtrimKnob", -12.0f, 12.0f, 0.1f, 12.0f, "12.0" },
+        { "drymixKnob", 0.0f, 100.0f, 0.001f, 42.125f, "42.125" },
+        { "driveKnob", 0.05f, 1.5f, 0.0001f, 1.23456f, "1.2346" },
+        { "outPKnob", 0.0f, 1.5f, 0.0001f, 0.0f, "0.0000" },
+        { "reduxKnob", 0.01f, 1.0f, 0.0001f, 1.0f, "1.0000" },
+        { "SdriveKnob", 0.2f, 20.0f, 0.0001f, 13.5f, "13.5000" },
+        { "LFFreqKnob", 160.0f, 320.0f, 1.0f, 247.4f, "247" },
+        { "HFFreqKnob", 5000.0f, 16000.0f, 1.0f, 5000.0f, "5000" },
+        { "LFKnob", -15.0f, 15.0f, 0.001f, -15.0f, "-15.000" },
+        { "MFKnob", -15.0f, 15.0f, 0.001f, 7.25f, "7.250" },
+        { "HFKnob", -15.0f, 15.0f, 0.001f, 14.999f, "14.999" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto* parameter = dynamic_cast<juce::AudioParameterFloat*> (processor.valueTreeState->getParameter (c.id));
+        ASSERT_NE (parameter, nullptr);
+
+        const auto& range = parameter->getNormalisableRange();
+        EXPECT_EQ (range.start, c.start);
+        EXPECT_EQ (range.end, c.end);
+        EXPECT_EQ (range.interval, c.step);
+        EXPECT_EQ (range.skew, 1.0f);
+        EXPECT_FALSE (range.symmetricSkew);
+
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (c.value));
+        EXPECT_EQ (parameter->getCurrentValueAsText(), c.text);
+        const juce::AudioProcessorParameter& asHostSeesIt = *parameter;
+        EXPECT_EQ (asHostSeesIt.getText (asHostSeesIt.getValue(), 100), c.text);
+        EXPECT_EQ (parameter->getLabel(), c.id);
+    }
+}
+
+TEST_F (ParameterLayoutTest, SwitchesReadOnAndOffBothWays)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter);
+        if (toggle == nullptr)
+            continue;
+
+        SCOPED_TRACE (toggle->getParameterID());
+        for (const auto on : { ! toggle->get(), toggle->get() })
+        {
+            toggle->setValueNotifyingHost (on ? 1.0f : 0.0f);
+            EXPECT_EQ (toggle->getCurrentValueAsText(), on ? "On" : "Off");
+            EXPECT_EQ (processor.valueTreeState->getRawParameterValue (toggle->getParameterID())->load(), on ? 1.0f : 0.0f);
+        }
+    }
+}

@@ -166,18 +166,35 @@ TEST (ProcessorInputStage, BarMeterGlidesToRestOnSilence)
     EXPECT_FLOAT_EQ (processor->barMeterValue.load(), 1.0f);
 }
 
-TEST (ProcessorInputStage, MonoLayoutProcessesChannelZero)
+TEST (ProcessorInputStage, MonoLayoutRunsChannelZeroAsStereoRunsItsFirstChannel)
 {
-    auto processor = makeProcessor();
-    setMonoLayout (*processor);
-    setParameter (*processor, "smButton", 1.0f);
-    setParameter (*processor, "sm2Button", 1.0f);
-    processor->prepareToPlay (48000.0, 256);
+    // Lo-fi, drive and the model run on channel 0 with channel 0's reducer, shaper and network, so a mono
+    // processor gives exactly the left channel of a stereo one, whatever the right channel carries.
+    auto mono = makeProcessor();
+    setMonoLayout (*mono);
+    auto stereo = makeProcessor();
+    for (auto* processor : { mono.get(), stereo.get() })
+    {
+        setParameters (*processor, { { "smButton", 1.0f }, { "sm2Button", 1.0f }, { "reduxKnob", 0.3f },
+                                     { "SdriveKnob", 4.0f }, { "driveKnob", 0.8f }, { "MFKnob", 6.0f } });
+        processor->prepareToPlay (48000.0, 256);
+    }
 
-    HostAudio audio (1, 256);
+    HostAudio monoAudio (1, 256), stereoAudio (2, 256);
     int phase = 0;
-    EXPECT_TRUE (processSineBlocks (*processor, audio, 20, 0.5f, 220.0, 48000.0, phase));
-    EXPECT_GT (juce::FloatVectorOperations::findMaximum (audio.samples[0].data(), 256), 0.0f);
+    for (int b = 0; b < 30; ++b)
+    {
+        monoAudio.fillWithSine (0.5f, 220.0, 48000.0, phase);
+        for (size_t i = 0; i < 256; ++i)
+        {
+            stereoAudio.samples[0][i] = monoAudio.samples[0][i];
+            stereoAudio.samples[1][i] = 0.9f * (float) std::sin (0.37 * (double) (b * 256 + (int) i));
+        }
+        process (*mono, monoAudio);
+        process (*stereo, stereoAudio);
+        ASSERT_EQ (monoAudio.samples[0], stereoAudio.samples[0]) << "block " << b;
+    }
+    EXPECT_GT (juce::FloatVectorOperations::findMaximum (monoAudio.samples[0].data(), 256), 0.01f);
 }
 
 TEST (ProcessorInputStage, HostileBlocksStillGiveFiniteOutput)

@@ -474,17 +474,28 @@ TEST (ProcessorEqualiser, StartsAtItsSettingsAfterEveryPreparation)
     }
 }
 
-TEST (ProcessorEqualiser, MonoLeavesTheSecondChannelsStateAlone)
+TEST (ProcessorEqualiser, MonoFiltersChannelZero)
 {
-    auto processor = makeProcessor();
-    setMonoLayout (*processor);
-    setParameter (*processor, "MFKnob", 12.0f);
-    processor->prepareToPlay (48000.0, 256);
+    // Networks that pass their input through leave the equaliser's own gain at 1 kHz to measure: "Mid Filter"
+    // +12 dB against 0 dB, once the 0.5 s glide is over.
+    std::array<float, 2> levels {};
+    for (size_t run = 0; run < 2; ++run)
+    {
+        auto processor = makeProcessor();
+        setMonoLayout (*processor);
+        makeTypeModelsTransparent (*processor);
+        setParameter (*processor, "MFKnob", run == 0 ? 0.0f : 12.0f);
+        processor->prepareToPlay (48000.0, 256);
 
-    int phase = 0;
-    HostAudio audio (1, 256);
-    processSineBlocks (*processor, audio, 10, 0.5f, 1000.0, 48000.0, phase);
-    EXPECT_EQ (processor->midPeakFilter.state1.size(), 1u);
+        int phase = 0;
+        HostAudio audio (1, 256);
+        processSineBlocks (*processor, audio, 120, 0.1f, 1000.0, 48000.0, phase);
+        auto buffer = audio.buffer();
+        levels[run] = buffer.getRMSLevel (0, 0, 256);
+        EXPECT_EQ (processor->midPeakFilter.state1.size(), 1u);
+    }
+
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (levels[1] / levels[0]), 12.0f, 0.1f);
 }
 
 TEST (ProcessorEqualiser, BandsStayBelowNyquistAtLowHostRates)

@@ -19,6 +19,25 @@ inline void setParameter (CorvidAudioProcessor& processor, const char* id, float
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValue));
 }
 
+inline void setParameters (CorvidAudioProcessor& processor, std::initializer_list<std::pair<const char*, float>> values)
+{
+    for (const auto& [id, rawValue] : values)
+        setParameter (processor, id, rawValue);
+}
+
+/** Zeroes the networks of every type's pair, which then pass their input through unchanged: the chain around
+    the model stage becomes plain gains and filters that a test can compare with a reference. */
+inline void makeTypeModelsTransparent (CorvidAudioProcessor& processor)
+{
+    for (int channel = 0; channel < ModelBank::numChannels; ++channel)
+        for (int type = 0; type < ModelBank::numTypes; ++type)
+        {
+            auto& slot = processor.modelBanks[channel][(size_t) (ModelBank::firstTypeSlot + type)];
+            slot.singleInputModel = {};
+            slot.twoInputModel = {};
+        }
+}
+
 inline void setMonoLayout (CorvidAudioProcessor& processor)
 {
     juce::AudioProcessor::BusesLayout mono;
@@ -55,6 +74,15 @@ inline void process (CorvidAudioProcessor& processor, HostAudio& audio)
     auto buffer = audio.buffer();
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
+}
+
+inline void processSilence (CorvidAudioProcessor& processor, int numChannels, int blockSize, int blocks)
+{
+    for (int b = 0; b < blocks; ++b)
+    {
+        HostAudio silence (numChannels, blockSize);
+        process (processor, silence);
+    }
 }
 
 inline bool allFinite (const HostAudio& audio)
