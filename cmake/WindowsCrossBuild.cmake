@@ -8,6 +8,8 @@ set(mingw_root "${CMAKE_FIND_ROOT_PATH}")
 # The plug-in and the test programs carry the C and C++ runtimes (and winpthreads) inside: a host loads the
 # bundle's one DLL, with nothing beside it.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# Without its symbols the release DLL is a fifth smaller.
+add_link_options($<$<CONFIG:Release>:-s>)
 
 # Debian's JUCE has its bundled zlib, libpng and libjpeg removed. Static libraries only: FindZLIB would pick
 # MinGW's import library libz.dll.a, which puts a second zlib (and a second deflate) in the link.
