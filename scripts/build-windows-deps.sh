@@ -13,13 +13,16 @@ toolchain="$root/cmake/MinGW-w64-x86_64.cmake"
 jobs=${CARVELLE_JOBS:-$(nproc)}
 packages=(libpng1.6 libjpeg-turbo)
 
-# The Debian archive's address and suites, from the system's Debian source list (deb822 or one-line form).
+# The Debian archive's address and suites, from the system's Debian source list (deb822 or one-line form): the
+# first entry that is not the security archive.
 debian_archive() {
     if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-        awk '/^URIs:/ && !uri { uri = $2 } /^Suites:/ && !suites { $1 = ""; suites = $0 }
-             END { if (uri) print uri suites }' /etc/apt/sources.list.d/debian.sources
+        awk 'function pick() { if (uri && uri !~ /security/ && !found) { print uri suites; found = 1 } uri = "" }
+             /^URIs:/ { uri = $2 } /^Suites:/ { $1 = ""; suites = $0 } /^[[:space:]]*$/ { pick() } END { pick() }' \
+            /etc/apt/sources.list.d/debian.sources
     else
-        awk '$1 == "deb" && $2 !~ /security/ { print $2, $3; exit }' /etc/apt/sources.list
+        awk '$1 == "deb" { sub(/\[[^]]*\][ \t]*/, ""); $0 = $0 } $1 == "deb" && $2 !~ /security/ { print $2, $3; exit }' \
+            /etc/apt/sources.list
     fi
 }
 
