@@ -6,6 +6,8 @@ set -euo pipefail
 # targets (libFuzzer, address and undefined-behaviour sanitisers); xvfb gives the editor's host test a display.
 packages=(cmake g++ make pkg-config ccache juce-modules-source nlohmann-json3-dev libgtest-dev libbenchmark-dev
           python3 python3-numpy python3-torch clang libclang-rt-14-dev xvfb)
+# A caller's own packages, such as the Windows cross-build's (scripts/build-windows.sh).
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

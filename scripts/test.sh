@@ -21,3 +21,6 @@ cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang 
     -DCARVELLE_FUZZ=ON
 cmake --build "$fuzz" -j"$(nproc)" --target StateFuzzer ModelFuzzer
 ctest --test-dir "$fuzz" --output-on-failure -j2
+
+# The Windows bundle: cross-built, tested under Wine, and its render compared with the Linux bundle's.
+"$root/scripts/test-windows.sh"

@@ -22,9 +22,9 @@ public:
           previousSettingsFolder (read (settingsFolderVariable))
     {
         folder.createDirectory();
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        ::setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-        ::setenv (settingsFolderVariable, settingsFolder().getFullPathName().toRawUTF8(), 1);
+        set ("HOME", folder.getFullPathName());
+        set ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName());
+        set (settingsFolderVariable, settingsFolder().getFullPathName());
     }
 
     ~TemporaryHome()
@@ -47,12 +47,25 @@ private:
         return std::nullopt;
     }
 
+    static void set (const char* name, const juce::String& value)
+    {
+       #if JUCE_WINDOWS
+        ::_putenv_s (name, value.toRawUTF8()); // an empty value removes the variable
+       #else
+        ::setenv (name, value.toRawUTF8(), 1);
+       #endif
+    }
+
     static void restore (const char* name, const std::optional<juce::String>& value)
     {
+       #if JUCE_WINDOWS
+        set (name, value.value_or (juce::String()));
+       #else
         if (value)
-            ::setenv (name, value->toRawUTF8(), 1);
+            set (name, *value);
         else
             ::unsetenv (name);
+       #endif
     }
 
     const std::optional<juce::String> previousHome, previousConfigHome, previousSettingsFolder;

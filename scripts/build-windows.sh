@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Cross-builds Carvelle.vst3 for Windows x64 with Debian's MinGW-w64 and JUCE, into
+# build/windows/plugin/Carvelle_artefacts/Release/VST3/Carvelle.vst3 (needs root to install missing packages):
+#   scripts/build-windows.sh [target...]      (default: the plug-in, Carvelle_VST3)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
+jobs=${CARVELLE_JOBS:-$(nproc)}
+
+# The cross compilers with posix threads (JUCE needs std::thread and std::mutex), MinGW's zlib, and dpkg-source
+# for the image libraries' Debian sources.
+"$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
+
+"$root/scripts/build-windows-deps.sh" "$build/windows-deps"
+
+cmake -S "$root" -B "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCARVELLE_WINDOWS_DEPS="$build/windows-deps/prefix"
+cmake --build "$build/windows" -j"$jobs" --target "${@:-Carvelle_VST3}"
+
+echo "Built $build/windows/plugin/Carvelle_artefacts/Release/VST3/Carvelle.vst3"
