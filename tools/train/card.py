@@ -6,16 +6,21 @@ Run evaluate.py first; every figure in the card comes from its metrics.json.
 """
 import json
 
-import data
+import programme
 from catalog import MODELS, R_SETS, LETTER_VARIANTS
-from evaluate import CURVE_LEVELS_DB, HARMONIC_LEVELS_DB, METRICS
+from evaluate import CURVE_LEVELS_DB, HARMONIC_LEVELS_DB, HIGH_BAND_FLOOR_DB, METRICS
 from export import MODELS_DIR, PROBE_PEAK_DB, PROBE_SECONDS
 from targets import TYPES
-from train import GOAL_BANDS_DB
 
 CARD = MODELS_DIR / "MODELS.md"
-GOAL_BANDS = [peak for peak in data.BAND_PEAKS_DB if GOAL_BANDS_DB[0] <= peak <= GOAL_BANDS_DB[1]]
-GOAL_ESR = 0.01
+# The goals: for a type, pooled ESR and worst clip in every band, and the excess of energy above 10 kHz
+# over the target's; for a variant the bank loads, the pooled ESR of its worst band.
+GOAL_POOLED = 0.01
+GOAL_WORST_CLIP = 0.02
+GOAL_HIGH_BAND_DB = 10.0
+GOAL_VARIANT = 0.03
+KIND_LABELS = dict(speech="speech", singing="singing", pluck="pluck", bowed="bowed", drums="drums", bass="bass",
+                   mix="mix", sweep_noise="sweep/noise")
 
 CHARACTERS = {
     "A": ("Clean triode", "A triode stage whose grid coupling capacitor charges through grid current on positive "
@@ -115,17 +120,33 @@ def percent(value):
     return f"{100 * value:.2f}"
 
 
-def band_table(rows):
-    header = "| model | " + " | ".join(f"{peak:+d}" for peak in data.BAND_PEAKS_DB) + " |"
-    lines = [header, "|---|" + "---:|" * len(data.BAND_PEAKS_DB)]
-    for name, bands in rows:
-        lines.append(f"| {name} | " + " | ".join(percent(e) for e in bands) + " |")
+def type_table(metrics, types, cell):
+    header = "| type | " + " | ".join(f"{band:+d}" for band in programme.BANDS_DB) + " |"
+    lines = [header, "|---|" + "---:|" * len(programme.BANDS_DB)]
+    for letter in types:
+        bands = metrics[f"{letter}_96"]["bands"]
+        lines.append(f"| {letter} | " + " | ".join(cell(bands[str(band)]) for band in programme.BANDS_DB) + " |")
     return "\n".join(lines)
 
 
-def goal_verdict(bands):
-    worst = max(e for peak, e in zip(data.BAND_PEAKS_DB, bands) if peak in GOAL_BANDS)
-    return "met" if worst <= GOAL_ESR else f"missed by {percent(worst - GOAL_ESR)} points (worst {percent(worst)} %)"
+def worst_of(bands, key):
+    return max(bands.values(), key=lambda band: band[key])
+
+
+def miss(value, goal, unit):
+    if value <= goal:
+        return "met"
+    return f"missed by {value - goal:.2f}{unit}" if unit == " points" else f"missed by {value - goal:.1f}{unit}"
+
+
+def goal_verdicts(bands):
+    pooled = worst_of(bands, "pooled")["pooled"]
+    worst = worst_of(bands, "worst")["worst"]
+    high = worst_of(bands, "high_band_excess_db")["high_band_excess_db"]
+    return (f"pooled ESR at most {percent(GOAL_POOLED)} % in every band: worst {percent(pooled)} %, "
+            f"{miss(100 * pooled, 100 * GOAL_POOLED, ' points')}; worst clip at most {percent(GOAL_WORST_CLIP)} %: "
+            f"{percent(worst)} %, {miss(100 * worst, 100 * GOAL_WORST_CLIP, ' points')}; energy above 10 kHz within "
+            f"{GOAL_HIGH_BAND_DB:g} dB of the target's: worst {high:+.1f} dB, {miss(high, GOAL_HIGH_BAND_DB, ' dB')}")
 
 
 def type_section(letter, entry):
@@ -135,8 +156,8 @@ def type_section(letter, entry):
     lines = [f"### Type {letter}: {title} (`{letter}_96.json`)", "", prose, "",
              f"- Parameters: {params}.",
              f"- Small-signal gain (1 kHz): {TYPES[letter].gain_db:+.6g} dB.",
-             f"- Training: {entry['training_minutes']:.1f} core-minutes; quality goal "
-             f"(ESR <= 1 % from -40 to +6 dBFS): {goal_verdict(entry['bands'])}.", "",
+             f"- Training: {entry['training_minutes']:.1f} core-minutes.",
+             f"- Goals on the held-out material: {goal_verdicts(entry['bands'])}.", "",
              "Harmonics of a 1 kHz sine (dBFS, fundamental first), network / target:", "",
              "| input | " + " | ".join(f"H{k}" for k in range(1, 8)) + " |", "|---|" + "---:|" * 7]
     for level in HARMONIC_LEVELS_DB:
@@ -153,9 +174,13 @@ def type_section(letter, entry):
 
 def variant_line(name, entry):
     spec = MODELS[name]
-    goal = [e for peak, e in zip(data.BAND_PEAKS_DB, entry["bands"]) if peak in GOAL_BANDS]
-    return (f"| {name} | {spec.description} | {entry['training_minutes']:.1f} | "
-            f"{percent(sum(goal) / len(goal))} | {percent(max(goal))} |")
+    bands = entry["bands"]
+    pooled = worst_of(bands, "pooled")
+    worst = worst_of(bands, "worst")
+    goal = miss(100 * pooled["pooled"], 100 * GOAL_VARIANT, " points") if name.endswith(("_44N", "_48N")) else "-"
+    return (f"| {name} | {spec.description} | {entry['training_minutes']:.1f} | {percent(pooled['pooled'])} | "
+            f"{percent(worst['worst'])} ({KIND_LABELS[worst['worst_kind']]}) | "
+            f"{worst_of(bands, 'high_band_excess_db')['high_band_excess_db']:+.1f} | {goal} |")
 
 
 def card(metrics):
@@ -175,11 +200,24 @@ def card(metrics):
         "- X, Y, Z (`X_96.json` ...): further variants at 96 kHz.", "",
         "Small-signal gain: each type's target is scaled so that a quiet 1 kHz sine comes out with the "
         "negative of the type's automatic-gain offset; variants keep their type's gain.", "",
-        "ESR (error-to-signal ratio) is measured on held-out 1 s clips, one per level band (the band is the "
-        "clip's peak in dBFS), with the exported weights, after 0.1 s of silence as in the plug-in's pre-roll, "
-        "in per cent. The quality goal is at most 1 % in every band from -40 to +6 dBFS.", "",
-        "## Held-out ESR of the types (%)", "",
-        band_table([(f"{letter}_96", metrics[f"{letter}_96"]["bands"]) for letter in types]), "",
+        "Held-out material (`programme.py`, seed 13): in every level band from -40 to +6 dBFS peak, one 1 s clip "
+        "of each of eight kinds: speech (espeak-ng, voices and sentences that training never hears), a sung "
+        "line, plucked strings, bowed strings, a drum pattern, a bass line, a full mix and a sweep or noise; the "
+        "pitched kinds play the odd MIDI notes, training the even ones. Every network runs its exported weights "
+        "after 0.1 s of silence, as in the plug-in's pre-roll. ESR (error-to-signal ratio, %): pooled is the "
+        "error of a band's eight clips over their energy, worst the worst single clip. High band: energy above "
+        f"10 kHz relative to the clip's whole energy (floored at {HIGH_BAND_FLOOR_DB:g} dB), network minus target, "
+        "in dB, for the band's clip where the network exceeds most. Goals: for the types pooled at most "
+        f"{percent(GOAL_POOLED)} %, worst clip at most {percent(GOAL_WORST_CLIP)} % and high band within "
+        f"{GOAL_HIGH_BAND_DB:g} dB in every band; for the variants the bank loads (`_44N`, `_48N`) the worst "
+        f"band's pooled ESR at most {percent(GOAL_VARIANT)} %.", "",
+        "## Held-out ESR of the types, pooled per band (%)", "",
+        type_table(metrics, types, lambda band: percent(band["pooled"])), "",
+        "## Worst clip per band (%)", "",
+        type_table(metrics, types, lambda band: f"{percent(band['worst'])} {KIND_LABELS[band['worst_kind']]}"), "",
+        "## Energy above 10 kHz, network over target, worst clip per band (dB)", "",
+        type_table(metrics, types,
+                   lambda band: f"{band['high_band_excess_db']:+.1f} {KIND_LABELS[band['high_band_kind']]}"), "",
         f"Training time of the eight types: {type_minutes:.0f} core-minutes (including the rounds on earlier "
         f"versions of the D, E, G and H targets, of the loss and of the material); of the {len(variants)} "
         f"variants: "
@@ -188,8 +226,10 @@ def card(metrics):
         *[type_section(letter, metrics[f"{letter}_96"]) for letter in types],
         "## R sets and X, Y, Z", "",
         "Each starts from its type's network and fine-tunes briefly against its own target at its own rate. "
-        "ESR in % over the bands -40 to +6 dBFS.", "",
-        "| model | character | minutes | mean ESR | worst ESR |", "|---|---|---:|---:|---:|",
+        "On the held-out material at the model's rate: the pooled ESR of the worst band, the worst clip, the "
+        "worst high-band excess (dB) and, for the variants the bank loads, the goal.", "",
+        "| model | character | minutes | worst band % | worst clip % | high band dB | goal |",
+        "|---|---|---:|---:|---:|---:|---|",
         *[variant_line(name, metrics[name]) for name in variants], "",
         "R sets: " + "; ".join(f"{set_name} steps Type {letter}'s {parameter} through "
                                f"{', '.join(f'{v:g}' for v in values)}"
