@@ -53,15 +53,21 @@ RECIPE = """\
 - Network: LSTM(1 -> 40) and dense(40 -> 1) with the input added back; the hand-written LSTM
   (`lstm.py`) matches `torch.nn.LSTM` to float rounding and trains about four times faster
   on one core.
-- Material (`data.py`): 320 clips of 0.6 s mixing plucked strings, chords, drum hits, noise
-  bursts with envelopes, sweeps and sustained tones; of every eight clips one is a sustained
-  tone at +6 to +12 dBFS, one a sustained tone at -30 to +6 dBFS (added for the last round of
-  E and H, whose networks held a steady 0 dBFS sine up to 1.75 dB away from the target), one holds one to three drum hits or noise bursts out of silence
-  at -6 to +12 dBFS, and one bass notes and kicks (25 to 160 Hz) at any level; the other peaks are uniform in dB from -60 to +12 dBFS, with a share
-  drawn from -24 to +12 dBFS (30 % for the saturating types, 60 % for D, E and H). The
-  weights kept are chosen on two held-out draws of 0.5 s clips (seeds 2 and 4); this card
-  measures on 1 s clips, which neither contains.
-- Batches of 32 segments: a 4096-sample warm-up outside the loss, then 8192 samples in
+- Material: 320 clips of 0.6 s (`programme.training_set`). Of every eight, one is a sustained
+  tone at +6 to +12 dBFS, one a sustained tone at -30 to +6 dBFS, one holds one to three drum
+  hits or noise bursts out of silence at -6 to +12 dBFS, one bass notes and kicks (25 to 160 Hz)
+  (`data.py`); the other four are programme clips (`programme.py`): speech (20 %: espeak-ng in
+  nine voices and accents, eight sentences, random speed and pitch, resampled by sox, 40 % of them
+  in a sox room), sung vowels with formants and vibrato, Karplus-Strong plucks, bowed strings
+  through body resonances, drum patterns on a sixteenth grid (kick, snare, clap, hats, toms,
+  shaker, cymbals), bass lines from 30 to 170 Hz (sine, filtered saw, square, picked), mixes of
+  drums, bass, strings and voice, and sweeps and white or pink noise, gated or not. Peaks are
+  uniform in dB from -60 to +12 dBFS, with a share drawn from -24 to +12 dBFS (30 % for the
+  saturating types, 60 % for D, E and H). The weights kept are chosen on a selection draw of the
+  same eight kinds in every band (0.5 s clips, seed 12, four other voices, three other sentences);
+  the held-out set of this card has its own seed, six further voices and four further sentences;
+  both play the odd MIDI notes, training the even ones.
+- Batches of 32 segments: a 4096-sample warm-up outside the loss, then 40960 samples in
   chunks with an Adam step after each (truncated back-propagation): chunks of 2048 samples
   for the compressors, 4096 for the characters whose memory is a slow filter (A's bias leak,
   B's cathode, C's head bump, F's 8 Hz core, G's coupling capacitor). A segment starts inside
@@ -69,7 +75,16 @@ RECIPE = """\
   has to outlast that memory. With 1000-sample warm-ups and 2048-sample chunks F's network
   passed 30 to 100 Hz without the target's 15 to 5 degree phase lead (2.3 % ESR on a quiet
   50 Hz tone), and further rounds did not move it.
-  Loss: ESR per segment, averaged, with the target's mean square floored at -60 dB RMS.
+  Segments used to end after 8192 samples (85 ms), so no network ever saw what its state does
+  later: on the held-out pluck at -6 dBFS the bus compressor's network held its gain reduction
+  through the silence after a note (with a -50 dB offset) and played the next note 3.5 dB too
+  quiet (8.4 % ESR); A, D and H settled back to rest with offsets the target lacks.
+  Loss: ESR per segment, averaged, with the target's mean square floored at -60 dB RMS; a
+  segment's ESR e counts as e / (1 + e / 4), so one silent segment carrying such an offset (ESR
+  40 to 230) cannot outweigh the rest of its batch. A second term, 0.004 log(1 + r), takes r the
+  error's energy above 10 kHz over the target's (floored at -80 dB of the target's whole energy):
+  ESR hardly sees a network's stray high-band output (hiss 46 dB down adds 0.0025 %), and the log
+  makes every 10 dB of it cost alike, however far above the target's it starts.
   With a floor at -80 dB, segments of silence before an onset (ESR 40 % each from an output
   offset of -84 dB that export folds away anyway) and -70 dB tails dominated the loss:
   training loss sat ten times above the held-out score and swung from batch to batch.
@@ -91,7 +106,8 @@ RECIPE = """\
   small-signal gain 7 dB off after 9 minutes (held-out 12-19 % for D, E, H); with the limit
   and a 4096-sample warm-up, which went in together, D, E and H reached 0.8, 1.1 and 1.5 % in 9 minutes
   (different targets, so not a like-for-like comparison).
-- Two held-out clips hold nearly all of the remaining misses. The +6 dBFS clip is a hi-hat
+- On the earlier held-out set (one synthetic clip per band) two clips held nearly all of the
+  misses. The +6 dBFS clip is a hi-hat
   out of silence (72 % of its energy above 10 kHz): a compressor's network errs in the first
   10 ms, following the detector's attack from rest on bright noise (D: an error of 0.25 RMS
   on 0.67 in the first 10 ms, little after). The -40 dBFS clip is a 50 Hz bass note, where
@@ -244,13 +260,18 @@ def card(metrics):
         "single precision from zero state, one sample at a time, as y = dense(h) + x, with the plug-in's own "
         "polynomial sigmoid and tanh, so inference in the plug-in should match it to about 1e-5.", "",
         "## Commands", "",
-        "All with Debian's Python (`/usr/bin/python3`), from the repository root:", "",
+        "All with Debian's Python (`/usr/bin/python3`), from the repository root. The material needs "
+        "`espeak-ng` and `sox` (Debian packages; the unit tests skip the speech cases without them). Debian's "
+        "reference BLAS runs the LSTM's small products about ten times slower than OpenBLAS: with "
+        "`libopenblas0-serial` installed, prefix the commands with "
+        "`LD_LIBRARY_PATH=/usr/lib/x86_64-linux-gnu/openblas-serial`.", "",
         "- Retrain everything (types first, then the variants from them; 4 processes): "
         "`/usr/bin/python3 tools/train/retrain.py --all --restart-variants`. It runs the budgets of "
         "`catalog.py` (25 minutes per saturating type, 40 per compressor, 0.4 per variant, plus about a "
         "minute each to build the material): about 1.5 hours on 4 cores. It resumes the types' checkpoints; "
         "delete them to start from scratch. The shipped types also had further rounds resumed at lower rates "
-        "(`train.py NAME --minutes N --rate 1e-3`); their minutes above include them.",
+        "(`train.py NAME --minutes N --rate 2e-4`, or `retrain.py ... --rate 2e-4`); their minutes above include "
+        "them.",
         "- Retrain or continue one model: `/usr/bin/python3 tools/train/retrain.py B_96` "
         "(resumes `tools/train/checkpoints/B_96.pt`; `--minutes N` to set the time).",
         "- Export texts and probes from the checkpoints: `/usr/bin/python3 tools/train/export.py`.",
