@@ -350,13 +350,13 @@ def held_out_set(fs, seconds, draw=HELD_OUT):
 # Shares of the kinds in training: speech and bass lines carried the largest misses, mixes are what most
 # people play.
 TRAINING_SHARES = dict(speech=0.2, singing=0.1, pluck=0.1, bowed=0.1, drums=0.1, bass=0.15, mix=0.15, sweep_noise=0.1)
+BASS_HEAVY_SHARES = dict(TRAINING_SHARES, bass=0.35, singing=0.05, pluck=0.05, bowed=0.05, sweep_noise=0.05)
 
 
-def training_clip(rng, length, fs):
-    kind = KINDS[rng.choice(len(KINDS), p=[TRAINING_SHARES[kind] for kind in KINDS])]
-    return clip(kind, rng, length, fs, TRAINING)
-
-
-def training_set(fs, clips, seconds, loud_share):
+def training_set(fs, clips, seconds, loud_share, shares=TRAINING_SHARES):
     """The training clips of data.training_set, with programme clips of every kind in its mixed slots."""
+    weights = [shares[kind] for kind in KINDS]
+
+    def training_clip(rng, length, fs):
+        return clip(KINDS[rng.choice(len(KINDS), p=weights)], rng, length, fs, TRAINING)
     return data.training_set(fs, clips, seconds, loud_share, mixed_clip=training_clip)

@@ -3,7 +3,7 @@
     /usr/bin/python3 tools/train/train.py A_96 --minutes 30
 
 Truncated back-propagation: each batch of 32 segments first runs a 4096-sample
-warm-up outside the loss, then 8192 samples in chunks of 2048 (4096 for the
+warm-up outside the loss, then 40960 samples in chunks of 2048 (4096 for the
 characters with slow filters), each followed by an Adam step with the state
 carried over and detached. Symmetric characters see each segment either way up.
 The loss is the error-to-signal ratio (ESR) per segment, averaged, so quiet and
@@ -30,8 +30,11 @@ from lstm import ResidualLstm
 CHECKPOINTS = Path(__file__).resolve().parent / "checkpoints"
 
 BATCH = 32
-# Samples of loss per segment, taken in chunks of the model's length with a step after each.
-LOSS_SAMPLES = 8192
+# Samples of loss per segment, taken in chunks of the model's length with a step after each. Segments
+# of 8192 samples (85 ms) never showed a network what its state does later on: after a loud note the
+# bus compressor's network held its gain reduction through the following silence, and the next note
+# came out 3.5 dB too quiet, with a -50 dB offset on the silence; the held-out clips run for a second.
+LOSS_SAMPLES = 40960
 CLIP_SECONDS = 0.6
 VALIDATION_SECONDS = 0.5
 EVALUATE_EVERY_SECONDS = 60.0
@@ -171,7 +174,8 @@ def score(errors, high_band):
 
 
 def prepared_material(spec):
-    inputs = programme.training_set(spec.fs, spec.clips, CLIP_SECONDS, loud_share=spec.loud_share)
+    shares = programme.BASS_HEAVY_SHARES if spec.bass_heavy else programme.TRAINING_SHARES
+    inputs = programme.training_set(spec.fs, spec.clips, CLIP_SECONDS, loud_share=spec.loud_share, shares=shares)
     outputs = spec.target(inputs, spec.fs).astype(np.float32)
     selection = programme.held_out_set(spec.fs, VALIDATION_SECONDS, programme.SELECTION).clips
     selection_targets = spec.target(selection, spec.fs).astype(np.float32)
