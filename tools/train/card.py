@@ -129,6 +129,19 @@ RECIPE = """\
   level detection easier) made the first minutes far worse (held-out ESR 50-140 % after
   3 minutes against 5-20 %).
 - Export folds the network's settled output on silence into "lin.bias".
+- Round on the programme material (types resumed at 2e-4 with the long segments and the
+  high-band term; before -> after on this card's held-out set): A 20 minutes (0 dBFS pooled
+  1.00 -> 0.70 %, worst clip 5.4 -> 3.8 %, high band +26 -> +8 dB); D 15 minutes (+6 dBFS
+  pooled 2.06 -> 0.78 %); H 30 minutes (worst band 2.83 -> 2.69 %, worst clip 8.4 -> 7.3 %,
+  high band +12 -> +7 dB); F 20 minutes and 12 more on bass-heavy, loud-weighted material
+  (+6 dBFS 0.51 -> 0.40 %; a 41 Hz square at 0 dBFS, which the held-out bass lines do not
+  reach, 48 -> 27 % ESR). C (12 minutes) and E (18) found no weights that beat their own on the
+  selection draw, G's best (18 minutes) scored worse on this set (worst band 2.20 against
+  2.07 %); the three stay as they were, and B was not retrained. What is left lies in how a
+  network's state moves over time: H compresses speech and plucks 2 to 3.5 dB too much (an
+  envelope closer to peak than to RMS, which material of low crest factor cannot tell apart);
+  D and E miss the attack on a bright pluck from rest at +6 dBFS; C, F and G miss the slow
+  low-frequency filters of drums and bass at every level.
 """
 
 
