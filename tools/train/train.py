@@ -182,10 +182,16 @@ def prepared_material(spec):
     return torch.from_numpy(inputs), torch.from_numpy(outputs), selection, selection_targets
 
 
-def random_segments(rng, inputs, outputs, warm_up, symmetric):
+def loss_samples(clip_samples, warm_up, chunk):
+    """LOSS_SAMPLES, or as many whole chunks as a clip holds after the warm-up (0.6 s clips at 44.1
+    and 48 kHz are shorter than a 96 kHz segment)."""
+    return chunk * max(1, min(LOSS_SAMPLES, clip_samples - warm_up - 1) // chunk)
+
+
+def random_segments(rng, inputs, outputs, warm_up, symmetric, loss_length):
     """[time, batch] input and target segments of warm-up plus chunks, from random clips and offsets;
     for a symmetric character each segment is turned upside down or not at random."""
-    length = warm_up + LOSS_SAMPLES
+    length = warm_up + loss_length
     clips = rng.integers(0, inputs.shape[0], BATCH)
     starts = rng.integers(0, inputs.shape[1] - length, BATCH)
     index = torch.from_numpy(starts[:, None] + np.arange(length)[None, :])
@@ -199,7 +205,7 @@ def train_batch(model, optimiser, x, target, warm_up, chunk_length, fs):
     with torch.no_grad():
         _, state = model(x[:warm_up], model.zero_state(BATCH))
     losses = []
-    for k in range(LOSS_SAMPLES // chunk_length):
+    for k in range((x.shape[0] - warm_up) // chunk_length):
         chunk = slice(warm_up + k * chunk_length, warm_up + (k + 1) * chunk_length)
         y, state = model(x[chunk], state)
         chunk_loss = loss(y, target[chunk], fs)
@@ -269,11 +275,12 @@ def train(name, minutes, restart=False, rate=None, log=print):
     run["score"] = float("inf")
     best = BestSoFar(model, run, bands, band_targets, spec.fs)
     best.evaluate()
+    loss_length = loss_samples(inputs.shape[1], spec.warm_up, spec.chunk)
     trained_before = run["seconds"]
     began = time.monotonic()
     next_evaluation = EVALUATE_EVERY_SECONDS
     while time.monotonic() - began < minutes * 60.0:
-        segments = random_segments(rng, inputs, outputs, spec.warm_up, spec.symmetric)
+        segments = random_segments(rng, inputs, outputs, spec.warm_up, spec.symmetric, loss_length)
         batch_loss = train_batch(model, optimiser, *segments, spec.warm_up, spec.chunk, spec.fs)
         elapsed = time.monotonic() - began
         if elapsed < next_evaluation:

@@ -49,6 +49,18 @@ class LossTest(unittest.TestCase):
         self.assertAlmostEqual(small, 1e-4, delta=1e-5)
 
 
+class SegmentTest(unittest.TestCase):
+    def test_segments_fit_the_clips_at_every_rate(self):
+        for fs in (44100, 48000, 96000):
+            for chunk in (2048, 4096):
+                with self.subTest(fs=fs, chunk=chunk):
+                    clip_samples = int(train.CLIP_SECONDS * fs)
+                    length = train.loss_samples(clip_samples, 4096, chunk)
+                    self.assertEqual(length % chunk, 0)
+                    self.assertLess(4096 + length, clip_samples)
+                    self.assertGreaterEqual(length, min(train.LOSS_SAMPLES, clip_samples - 4096 - chunk))
+
+
 class HeldOutRunTest(unittest.TestCase):
     def test_network_output_in_stretches_equals_one_pass(self):
         model = ResidualLstm(seed=2)
