@@ -141,7 +141,10 @@ RECIPE = """\
   network's state moves over time: H compresses speech and plucks 2 to 3.5 dB too much (an
   envelope closer to peak than to RMS, which material of low crest factor cannot tell apart);
   D and E miss the attack on a bright pluck from rest at +6 dBFS; C, F and G miss the slow
-  low-frequency filters of drums and bass at every level.
+  low-frequency filters of drums and bass at every level. The variants the bank loads and X, Y,
+  Z were then fine-tuned afresh from the new types (1.2 minutes each, X, Y and Z 2); a refresh
+  replaced the shipped text only where its worst band did not get worse (Z's did: 3.52 against
+  2.63 %, so Z stays as it was).
 """
 
 
