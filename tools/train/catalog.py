@@ -27,9 +27,15 @@ CHUNK = 2048
 LONG_CHUNK = 4096
 
 
+# The transformer saturates only on loud low notes (a 41 Hz square at 0 dBFS: distortion at -15 dB);
+# with bass in one clip of eight, mostly quiet, its network learnt to pass them clean (48 % ESR).
+# Its material is loud-weighted and its programme clips are bass lines twice as often.
+BASS_HEAVY_TYPES = {"F"}
+
+
 def _recipe(letter):
     """(loud share, warm-up, symmetric, chunk) of the training material for a character."""
-    loud_share = 0.6 if letter in DYNAMICS_TYPES else 0.3
+    loud_share = 0.6 if letter in DYNAMICS_TYPES | BASS_HEAVY_TYPES else 0.3
     chunk = LONG_CHUNK if letter in SLOW_FILTER_TYPES else CHUNK
     return loud_share, WARM_UP, letter in SYMMETRIC_TYPES, chunk
 
@@ -55,6 +61,7 @@ class ModelSpec:
     clips: int
     start_from: Optional[str] = None
     description: str = ""
+    bass_heavy: bool = False
 
     @property
     def is_type(self):
@@ -64,7 +71,7 @@ class ModelSpec:
 def _type_spec(letter):
     minutes = 40.0 if letter in DYNAMICS_TYPES else 25.0
     return ModelSpec(f"{letter}_96", TYPES[letter], 96000, minutes, *_recipe(letter), TYPE_CLIPS,
-                     description=f"Type {letter}")
+                     description=f"Type {letter}", bass_heavy=letter in BASS_HEAVY_TYPES)
 
 
 # R sets: one character each, stepped through six settings (R1 has one).
@@ -99,7 +106,7 @@ def _letter_specs():
         settings = ", ".join(f"{key} {value:g}" for key, value in changes.items())
         yield ModelSpec(f"{name}_96", variant(letter, **changes), 96000, 2 * VARIANT_MINUTES, *_recipe(letter),
                         VARIANT_CLIPS, start_from=f"{letter}_96",
-                        description=f"Type {letter} character, {settings}")
+                        description=f"Type {letter} character, {settings}", bass_heavy=letter in BASS_HEAVY_TYPES)
 
 
 MODELS = {spec.name: spec for spec in [*(_type_spec(letter) for letter in TYPES), *_r_specs(), *_letter_specs()]}

@@ -188,10 +188,10 @@ def draw_peak_db(rng, loud_share):
     return rng.uniform(LOWEST_PEAK_DB, HIGHEST_PEAK_DB)
 
 
-def training_set(fs, clips, seconds, loud_share=0.3, seed=TRAINING_SEED):
+def training_set(fs, clips, seconds, loud_share=0.3, seed=TRAINING_SEED, mixed_clip=programme_clip):
     """[clips, samples] float32 programme material; of every eight clips one is a sustained loud tone,
     one a sustained tone at a moderate level, one loud transients out of silence and one bass notes
-    and kicks."""
+    and kicks; the other four come from `mixed_clip(rng, length, fs)`."""
     rng = np.random.default_rng(seed)
     length = int(seconds * fs)
     out = np.empty((clips, length), dtype=np.float32)
@@ -205,7 +205,7 @@ def training_set(fs, clips, seconds, loud_share=0.3, seed=TRAINING_SEED):
         elif k % 8 == 5:
             out[k] = scale_to_peak(low_frequency_clip(rng, length, fs), draw_peak_db(rng, loud_share))
         else:
-            out[k] = scale_to_peak(programme_clip(rng, length, fs), draw_peak_db(rng, loud_share))
+            out[k] = scale_to_peak(mixed_clip(rng, length, fs), draw_peak_db(rng, loud_share))
     return out
 
 

@@ -3,26 +3,30 @@
     /usr/bin/python3 tools/train/evaluate.py            # every exported model
     /usr/bin/python3 tools/train/evaluate.py A_96       # just these
 
-Writes assets/models/card/metrics.json: per model the held-out ESR of each
-level band (1 s clips, run from silence like the plug-in), and for the types
-the harmonics of a 1 kHz sine at -12 and 0 dBFS and the 1 kHz level curve,
-each for the network and its target. The band clips follow a silent pre-roll,
-as in the plug-in; the sines are read over their settled second half.
+Writes assets/models/card/metrics.json: per model and level band of the
+held-out programme material (programme.held_out_set: one 1 s clip of every kind
+per band, run after a silent pre-roll like the plug-in's) the ESR of all the
+band's clips pooled, the worst clip's, and the worst clip's excess of energy
+above 10 kHz over the target's; for the types also the harmonics of a 1 kHz
+sine at -12 and 0 dBFS and the 1 kHz level curve, each for the network and its
+target, the sines read over their settled second half.
 """
 import single_thread  # noqa: F401  (must come before numpy and torch)
 
 import argparse
+import functools
 import json
 from multiprocessing import Pool
+from pathlib import Path
 
 import numpy as np
 import torch
 
-import data
+import programme
 from catalog import MODELS
 from export import MODELS_DIR
 from lstm import ResidualLstm
-from train import band_esr, load_checkpoint
+from train import high_band_energy, keep_freed_memory_mapped, load_checkpoint, network_output
 
 METRICS = MODELS_DIR / "card" / "metrics.json"
 
@@ -34,9 +38,9 @@ CURVE_LEVELS_DB = (-60, -48, -36, -24, -18, -12, -6, 0, 6, 12)
 BAND_SECONDS = 1.0
 
 
-def shipped_network(name):
+def shipped_network(name, folder=MODELS_DIR):
     """The network exactly as its text describes it (offset on silence folded in)."""
-    text = json.loads((MODELS_DIR / f"{name}.json").read_text())["state_dict"]
+    text = json.loads((folder / f"{name}.json").read_text())["state_dict"]
     model = ResidualLstm()
     model.load_torch_state_dict({key: torch.tensor(value, dtype=torch.float32) for key, value in text.items()})
     return model
@@ -49,9 +53,44 @@ def run_network(model, clips):
     return y.numpy().T.astype(np.float64)
 
 
-def band_errors(model, spec):
-    bands = data.validation_bands(spec.fs, BAND_SECONDS)
-    return band_esr(model, bands, spec.target(bands, spec.fs), spec.fs).tolist()
+# Energy above 10 kHz is compared relative to each signal's whole energy, floored at -80 dB: below
+# that it lies under the clip's own content, and a target with nothing up there (a pure bass line)
+# would otherwise make any rounding noise look like an excess of 100 dB.
+HIGH_BAND_FLOOR_DB = -80.0
+
+
+@functools.lru_cache(maxsize=None)
+def held_out(fs):
+    return programme.held_out_set(fs, BAND_SECONDS)
+
+
+def relative_high_band_db(signal, fs):
+    """Per clip [sample, clip]: energy above 10 kHz relative to the whole, in dB, floored."""
+    with torch.no_grad():
+        relative = high_band_energy(signal, fs) / ((signal ** 2).mean(dim=0) + 1e-30)
+    return 10 * np.log10(relative.numpy().astype(np.float64) + 10 ** (HIGH_BAND_FLOOR_DB / 10))
+
+
+def held_out_measures(model, spec):
+    """Per band: pooled ESR, the worst clip's ESR and kind, and the worst excess of high-band energy."""
+    material = held_out(spec.fs)
+    y = network_output(model, material.clips, spec.fs).double()
+    t = torch.from_numpy(np.ascontiguousarray(spec.target(material.clips, spec.fs).T))
+    error = ((y - t) ** 2).sum(dim=0).numpy()
+    energy = (t ** 2).sum(dim=0).numpy()
+    excess = relative_high_band_db(y, spec.fs) - relative_high_band_db(t, spec.fs)
+    bands = {}
+    for band in programme.BANDS_DB:
+        clips = [k for k, b in enumerate(material.bands_db) if b == band]
+        worst = max(clips, key=lambda k: error[k] / energy[k])
+        brightest = max(clips, key=lambda k: excess[k])
+        bands[str(band)] = {
+            "pooled": float(error[clips].sum() / energy[clips].sum()),
+            "worst": float(error[worst] / energy[worst]), "worst_kind": material.kinds[worst],
+            "high_band_excess_db": round(float(excess[brightest]), 1), "high_band_kind": material.kinds[brightest],
+            "clips": {material.kinds[k]: float(error[k] / energy[k]) for k in clips},
+        }
+    return bands
 
 
 def sines(levels_db, fs):
@@ -83,11 +122,11 @@ def character(model, spec):
     return result
 
 
-def measure(name):
+def measure(name, folder=MODELS_DIR):
     spec = MODELS[name]
-    model = shipped_network(name)
+    model = shipped_network(name, folder)
     checkpoint = load_checkpoint(name)
-    entry = {"bands": band_errors(model, spec), "training_minutes": round(checkpoint["seconds"] / 60.0, 1)}
+    entry = {"bands": held_out_measures(model, spec), "training_minutes": round(checkpoint["seconds"] / 60.0, 1)}
     if spec.is_type:
         entry.update(character(model, spec))
     return entry
@@ -97,16 +136,22 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("names", nargs="*")
     parser.add_argument("--jobs", type=int, default=4, help="processes at once")
+    parser.add_argument("--output", type=Path, default=METRICS, help="metrics file to update")
+    parser.add_argument("--models", type=Path, default=MODELS_DIR, help="folder of the texts to measure")
     args = parser.parse_args()
-    names = args.names or [name for name in MODELS if (MODELS_DIR / f"{name}.json").exists()]
-    metrics = json.loads(METRICS.read_text()) if METRICS.exists() else {}
+    names = args.names or [name for name in MODELS if (args.models / f"{name}.json").exists()]
+    metrics = json.loads(args.output.read_text()) if args.output.exists() else {}
     torch.set_num_threads(1)
+    keep_freed_memory_mapped()
+    # Models of one rate after another, so each process builds each rate's material once.
+    names = sorted(names, key=lambda name: MODELS[name].fs)
     with Pool(args.jobs) as pool:
-        for name, entry in zip(names, pool.map(measure, names)):
+        for name, entry in zip(names, pool.imap(functools.partial(measure, folder=args.models), names)):
             metrics[name] = entry
-            print(name, " ".join(f"{e:.4f}" for e in entry["bands"]), flush=True)
-    METRICS.parent.mkdir(exist_ok=True)
-    METRICS.write_text(json.dumps({name: metrics[name] for name in MODELS if name in metrics}, indent=1) + "\n")
+            print(name, " ".join(f"{band['pooled'] * 100:.2f}/{band['worst'] * 100:.2f}/{band['high_band_excess_db']:+.0f}"
+                                 for band in entry["bands"].values()), flush=True)
+            args.output.parent.mkdir(exist_ok=True)
+            args.output.write_text(json.dumps({n: metrics[n] for n in MODELS if n in metrics}, indent=1) + "\n")
 
 
 if __name__ == "__main__":

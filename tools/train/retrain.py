@@ -19,12 +19,14 @@ HERE = Path(__file__).resolve().parent
 LOGS = HERE / "logs"
 
 
-def train_command(name, minutes, restart):
+def train_command(name, minutes, restart, rate):
     command = [sys.executable, str(HERE / "train.py"), name]
     if minutes is not None:
         command += ["--minutes", str(minutes)]
     if restart and not MODELS[name].is_type:
         command.append("--restart")
+    if rate is not None:
+        command += ["--rate", str(rate)]
     return command
 
 
@@ -34,10 +36,11 @@ def ready(name, pending, running):
     return start_from is None or (start_from not in pending and start_from not in running)
 
 
-def run_jobs(names, jobs, minutes, restart):
+def run_jobs(names, jobs, minutes, restart, rate):
     LOGS.mkdir(exist_ok=True)
-    # Types before the variants that start from them, the longest first so the run ends sooner.
-    pending = sorted(names, key=lambda name: (not MODELS[name].is_type, -MODELS[name].minutes))
+    # Types before the variants that start from them, the longest first so the run ends sooner;
+    # models of equal length keep the order they were named in.
+    pending = sorted(names, key=lambda name: (not MODELS[name].is_type, -(minutes or MODELS[name].minutes)))
     running = {}
     failed = []
     while pending or running:
@@ -52,7 +55,7 @@ def run_jobs(names, jobs, minutes, restart):
                 break
             pending.remove(name)
             with open(LOGS / f"{name}.log", "a") as log:
-                running[name] = subprocess.Popen(train_command(name, minutes, restart), stdout=log,
+                running[name] = subprocess.Popen(train_command(name, minutes, restart, rate), stdout=log,
                                                  stderr=subprocess.STDOUT, cwd=HERE)
             print(f"{name} started", flush=True)
         time.sleep(2.0)
@@ -67,12 +70,13 @@ def main():
     parser.add_argument("--minutes", type=float, help="per model, instead of each model's budget")
     parser.add_argument("--restart-variants", action="store_true",
                         help="start variants afresh from their type instead of resuming their checkpoints")
+    parser.add_argument("--rate", type=float, help="learning rate to resume at, instead of each checkpoint's")
     args = parser.parse_args()
     names = list(MODELS) if args.all else args.names
     unknown = [n for n in names if n not in MODELS]
     if unknown or not names:
         parser.error(f"unknown models: {' '.join(unknown)}" if unknown else "name models or pass --all")
-    failed = run_jobs(names, args.jobs, args.minutes, args.restart_variants)
+    failed = run_jobs(names, args.jobs, args.minutes, args.restart_variants, args.rate)
     subprocess.run([sys.executable, str(HERE / "export.py"), *[n for n in names if n not in failed]], check=True)
     if failed:
         sys.exit(f"training failed: {' '.join(failed)}")

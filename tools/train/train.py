@@ -3,12 +3,14 @@
     /usr/bin/python3 tools/train/train.py A_96 --minutes 30
 
 Truncated back-propagation: each batch of 32 segments first runs a 4096-sample
-warm-up outside the loss, then 8192 samples in chunks of 2048 (4096 for the
+warm-up outside the loss, then 40960 samples in chunks of 2048 (4096 for the
 characters with slow filters), each followed by an Adam step with the state
 carried over and detached. Symmetric characters see each segment either way up.
 The loss is the error-to-signal ratio (ESR) per segment, averaged, so quiet and
-loud material count alike. Every minute the held-out bands are measured; the best weights are
-checkpointed and the learning rate halves when the score stops improving.
+loud material count alike, plus a term for error above 10 kHz measured against the target's
+own energy up there (see high_band_ratio). Every minute the selection draw of programme
+material is measured; the best weights are checkpointed and the learning rate halves when the
+score stops improving.
 """
 import single_thread  # noqa: F401  (must come before numpy and torch)
 
@@ -21,14 +23,18 @@ import numpy as np
 import torch
 
 import data
+import programme
 from catalog import MODELS
 from lstm import ResidualLstm
 
 CHECKPOINTS = Path(__file__).resolve().parent / "checkpoints"
 
 BATCH = 32
-# Samples of loss per segment, taken in chunks of the model's length with a step after each.
-LOSS_SAMPLES = 8192
+# Samples of loss per segment, taken in chunks of the model's length with a step after each. Segments
+# of 8192 samples (85 ms) never showed a network what its state does later on: after a loud note the
+# bus compressor's network held its gain reduction through the following silence, and the next note
+# came out 3.5 dB too quiet, with a -50 dB offset on the silence; the held-out clips run for a second.
+LOSS_SAMPLES = 40960
 CLIP_SECONDS = 0.6
 VALIDATION_SECONDS = 0.5
 EVALUATE_EVERY_SECONDS = 60.0
@@ -39,8 +45,6 @@ LOWEST_RATE = 1e-5
 # Gradient norms run 0.5 to 1.5 on a settled network; clipping well above that only cuts the rare
 # spike of a batch that hits a sharp transient, which otherwise throws a good network back.
 GRADIENT_CLIP = 5.0
-# The level bands the quality goal covers (dBFS peak).
-GOAL_BANDS_DB = (-40, 6)
 
 
 def keep_freed_memory_mapped():
@@ -58,11 +62,55 @@ def keep_freed_memory_mapped():
 ENERGY_FLOOR = 1e-6
 
 
+# Above this the targets have little of their own on most material, and a network's stray output
+# there is heard as hiss: ESR hardly sees it (a hiss 46 dB below the programme adds 0.0025 %).
+HIGH_BAND_HZ = 10000.0
+# The high-band error counts against the target's own high band, floored at -80 dB of the target's
+# whole energy (and at -120 dB absolute, for silence), on a log scale: every 10 dB of stray high-band
+# output costs as much as 0.9 % ESR, however far above the target's it starts, and a few clips of
+# bright hiss over a dull target cannot swamp the ESR of all the others.
+HIGH_BAND_FLOOR = 1e-8
+HIGH_BAND_SILENCE = 1e-12
+HIGH_BAND_WEIGHT = 0.004
+FRAME = 1024
+
+
+def high_band_energy(signal, fs):
+    """Mean square above HIGH_BAND_HZ per sequence (time on axis 0), from Hann-windowed frames, so the
+    edges of a segment do not spread low-frequency energy upwards."""
+    frames = signal.T.unfold(1, FRAME, FRAME // 2)
+    window = torch.hann_window(FRAME, periodic=True, dtype=signal.dtype)
+    spectrum = torch.fft.rfft(frames * window, dim=-1)
+    high = torch.fft.rfftfreq(FRAME, 1.0 / fs) >= HIGH_BAND_HZ
+    power = (spectrum.real ** 2 + spectrum.imag ** 2)[..., high].sum(dim=-1)
+    # Parseval for the real transform: the high bins stand for their mirror images too.
+    return 2.0 * power.mean(dim=-1) / (FRAME * (window ** 2).sum())
+
+
+def high_band_ratio(output, target, fs):
+    """Per sequence: high-band error energy over the target's high-band energy (floored)."""
+    reference = high_band_energy(target, fs) + HIGH_BAND_FLOOR * (target ** 2).mean(dim=0) + HIGH_BAND_SILENCE
+    return high_band_energy(output - target, fs) / reference
+
+
 def esr(output, target):
-    """Error-to-signal ratio per sequence (time on axis 0), averaged over the batch."""
+    """Error-to-signal ratio per sequence (time on axis 0)."""
     error = ((output - target) ** 2).mean(dim=0)
     energy = (target ** 2).mean(dim=0) + ENERGY_FLOOR
-    return (error / energy).mean()
+    return error / energy
+
+
+# A segment's ESR counts in full while it is small and tends to this ceiling when it is not. After a
+# loud passage some networks settle back to rest with a small offset (up to -37 dB) that the target
+# lacks; on a silent segment (a speech pause, the end of a note) that alone made an ESR of 40 to 230,
+# one such segment outweighed the other 31 of its batch a hundredfold, and the loss swung from 0.005 to 1.6.
+ESR_CEILING = 4.0
+
+
+def loss(output, target, fs):
+    errors = esr(output, target)
+    bounded = errors / (1.0 + errors / ESR_CEILING)
+    return (bounded + HIGH_BAND_WEIGHT * torch.log1p(high_band_ratio(output, target, fs))).mean()
 
 
 def checkpoint_path(name):
@@ -93,37 +141,57 @@ def build_model(spec, restart):
 PRE_ROLL_SECONDS = 0.1
 
 
-def band_esr(model, inputs, targets, fs):
-    """ESR of each held-out band clip [band, sample], after a silent pre-roll like the plug-in's."""
+# The forward pass keeps every step's gates (640 bytes per step and clip): whole held-out clips at
+# once would take gigabytes, so they run in stretches with the state carried over.
+STRETCH = 4096
+
+
+def network_output(model, inputs, fs):
+    """The network's output [sample, clip] for clips [clip, sample], after a silent pre-roll like the plug-in's."""
     pre_roll = int(PRE_ROLL_SECONDS * fs)
+    x = torch.from_numpy(np.ascontiguousarray(np.pad(inputs, ((0, 0), (pre_roll, 0))).T, dtype=np.float32))
+    state = model.zero_state(x.shape[1])
+    outputs = []
     with torch.no_grad():
-        x = torch.from_numpy(np.ascontiguousarray(np.pad(inputs, ((0, 0), (pre_roll, 0))).T, dtype=np.float32))
-        y, _ = model(x, model.zero_state(x.shape[1]))
-        t = torch.from_numpy(np.ascontiguousarray(targets.T, dtype=np.float32))
-        return (((y[pre_roll:] - t) ** 2).sum(dim=0) / (t ** 2).sum(dim=0)).numpy()
+        for start in range(0, x.shape[0], STRETCH):
+            y, state = model(x[start:start + STRETCH], state)
+            outputs.append(y)
+    return torch.cat(outputs)[pre_roll:]
 
 
-def score(band_errors):
-    """Mean ESR over the clips of the bands the quality goal covers (one or more draws of every band)."""
-    low, high = GOAL_BANDS_DB
-    per_band = np.reshape(band_errors, (-1, len(data.BAND_PEAKS_DB)))
-    scored = [band for peak, band in zip(data.BAND_PEAKS_DB, per_band.T) if low <= peak <= high]
-    return float(np.mean(scored))
+def held_out_errors(model, inputs, targets, fs):
+    """Per clip: ESR (the clip's whole error over its whole energy) and the high-band error ratio."""
+    y = network_output(model, inputs, fs)
+    t = torch.from_numpy(np.ascontiguousarray(targets.T, dtype=np.float32))
+    with torch.no_grad():
+        errors = ((y - t) ** 2).sum(dim=0) / (t ** 2).sum(dim=0)
+        return errors.numpy(), high_band_ratio(y, t, fs).numpy()
+
+
+def score(errors, high_band):
+    """What the weights are chosen by: the training loss on the selection clips."""
+    return float(np.mean(errors + HIGH_BAND_WEIGHT * np.log1p(high_band)))
 
 
 def prepared_material(spec):
-    inputs = data.training_set(spec.fs, spec.clips, CLIP_SECONDS, loud_share=spec.loud_share)
+    shares = programme.BASS_HEAVY_SHARES if spec.bass_heavy else programme.TRAINING_SHARES
+    inputs = programme.training_set(spec.fs, spec.clips, CLIP_SECONDS, loud_share=spec.loud_share, shares=shares)
     outputs = spec.target(inputs, spec.fs).astype(np.float32)
-    bands = np.concatenate([data.validation_bands(spec.fs, VALIDATION_SECONDS, seed)
-                            for seed in (data.VALIDATION_SEED, data.SELECTION_SEED)])
-    band_targets = spec.target(bands, spec.fs).astype(np.float32)
-    return torch.from_numpy(inputs), torch.from_numpy(outputs), bands, band_targets
+    selection = programme.held_out_set(spec.fs, VALIDATION_SECONDS, programme.SELECTION).clips
+    selection_targets = spec.target(selection, spec.fs).astype(np.float32)
+    return torch.from_numpy(inputs), torch.from_numpy(outputs), selection, selection_targets
 
 
-def random_segments(rng, inputs, outputs, warm_up, symmetric):
+def loss_samples(clip_samples, warm_up, chunk):
+    """LOSS_SAMPLES, or as many whole chunks as a clip holds after the warm-up (0.6 s clips at 44.1
+    and 48 kHz are shorter than a 96 kHz segment)."""
+    return chunk * max(1, min(LOSS_SAMPLES, clip_samples - warm_up - 1) // chunk)
+
+
+def random_segments(rng, inputs, outputs, warm_up, symmetric, loss_length):
     """[time, batch] input and target segments of warm-up plus chunks, from random clips and offsets;
     for a symmetric character each segment is turned upside down or not at random."""
-    length = warm_up + LOSS_SAMPLES
+    length = warm_up + loss_length
     clips = rng.integers(0, inputs.shape[0], BATCH)
     starts = rng.integers(0, inputs.shape[1] - length, BATCH)
     index = torch.from_numpy(starts[:, None] + np.arange(length)[None, :])
@@ -133,20 +201,20 @@ def random_segments(rng, inputs, outputs, warm_up, symmetric):
     return (inputs[rows, index].T * polarity).contiguous(), (outputs[rows, index].T * polarity).contiguous()
 
 
-def train_batch(model, optimiser, x, target, warm_up, chunk_length):
+def train_batch(model, optimiser, x, target, warm_up, chunk_length, fs):
     with torch.no_grad():
         _, state = model(x[:warm_up], model.zero_state(BATCH))
     losses = []
-    for k in range(LOSS_SAMPLES // chunk_length):
+    for k in range((x.shape[0] - warm_up) // chunk_length):
         chunk = slice(warm_up + k * chunk_length, warm_up + (k + 1) * chunk_length)
         y, state = model(x[chunk], state)
-        loss = esr(y, target[chunk])
+        chunk_loss = loss(y, target[chunk], fs)
         optimiser.zero_grad()
-        loss.backward()
+        chunk_loss.backward()
         torch.nn.utils.clip_grad_norm_(model.parameters(), GRADIENT_CLIP)
         optimiser.step()
         state = (state[0].detach(), state[1].detach())
-        losses.append(loss.item())
+        losses.append(chunk_loss.item())
     return float(np.mean(losses))
 
 
@@ -174,8 +242,8 @@ class BestSoFar:
         self.stale = 0
 
     def evaluate(self):
-        errors = band_esr(self.model, self.bands, self.band_targets, self.fs)
-        current = score(errors)
+        errors, high_band = held_out_errors(self.model, self.bands, self.band_targets, self.fs)
+        current = score(errors, high_band)
         if current < self.run["score"]:
             self.weights = self.model.torch_state_dict()
             self.run.update(score=current, bands=errors.tolist())
@@ -207,12 +275,13 @@ def train(name, minutes, restart=False, rate=None, log=print):
     run["score"] = float("inf")
     best = BestSoFar(model, run, bands, band_targets, spec.fs)
     best.evaluate()
+    loss_length = loss_samples(inputs.shape[1], spec.warm_up, spec.chunk)
     trained_before = run["seconds"]
     began = time.monotonic()
     next_evaluation = EVALUATE_EVERY_SECONDS
     while time.monotonic() - began < minutes * 60.0:
-        segments = random_segments(rng, inputs, outputs, spec.warm_up, spec.symmetric)
-        loss = train_batch(model, optimiser, *segments, spec.warm_up, spec.chunk)
+        segments = random_segments(rng, inputs, outputs, spec.warm_up, spec.symmetric, loss_length)
+        batch_loss = train_batch(model, optimiser, *segments, spec.warm_up, spec.chunk, spec.fs)
         elapsed = time.monotonic() - began
         if elapsed < next_evaluation:
             continue
@@ -221,7 +290,7 @@ def train(name, minutes, restart=False, rate=None, log=print):
         if best.stale >= PATIENCE:
             halve_rate(optimiser, run)
             best.stale = 0
-        log(f"{name} {elapsed / 60:.1f} min loss {loss:.5f} held-out {current:.5f} best {run['score']:.5f} "
+        log(f"{name} {elapsed / 60:.1f} min loss {batch_loss:.5f} held-out {current:.5f} best {run['score']:.5f} "
             f"rate {run['rate']:.2e}")
         save_checkpoint(name, best.weights, {**run, "seconds": trained_before + elapsed})
     best.evaluate()

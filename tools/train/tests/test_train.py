@@ -1,0 +1,77 @@
+"""The loss's high-band term and the held-out run of a network."""
+import unittest
+
+import numpy as np
+import torch
+
+import train
+from lstm import ResidualLstm
+
+FS = 96000
+
+
+def sine(hz, seconds=0.05, amplitude=0.5):
+    n = torch.arange(int(seconds * FS), dtype=torch.float64)
+    return (amplitude * torch.sin(2 * np.pi * hz * n / FS))[:, None]
+
+
+class HighBandTest(unittest.TestCase):
+    def test_high_band_energy_sees_only_what_lies_above_10_khz(self):
+        # (frequency, share of the mean square expected above 10 kHz)
+        for hz, share in ((1000.0, 0.0), (5000.0, 0.0), (15000.0, 1.0), (30000.0, 1.0)):
+            with self.subTest(hz=hz):
+                signal = sine(hz)
+                measured = train.high_band_energy(signal, FS) / (signal ** 2).mean(dim=0)
+                self.assertAlmostEqual(float(measured), share, delta=2e-3)
+
+    def test_ratio_grows_with_stray_high_band_output_over_a_dull_target(self):
+        target = sine(200.0)
+        self.assertEqual(float(train.high_band_ratio(target, target, FS)), 0.0)
+        ratios = [float(train.high_band_ratio(target + sine(14000.0, amplitude=a), target, FS))
+                  for a in (1e-4, 1e-3)]
+        self.assertGreater(ratios[0], 1.0)
+        self.assertAlmostEqual(ratios[1] / ratios[0], 100.0, delta=1.0)
+
+    def test_bright_target_error_counts_against_its_own_high_band(self):
+        target = sine(200.0) + sine(12000.0, amplitude=0.1)
+        output = target + sine(14000.0, amplitude=0.01)
+        self.assertAlmostEqual(float(train.high_band_ratio(output, target, FS)), 0.01, delta=1e-3)
+
+
+class LossTest(unittest.TestCase):
+    def test_an_offset_over_silence_cannot_swamp_the_batch(self):
+        target = torch.cat([sine(300.0), torch.zeros_like(sine(300.0))], dim=1)
+        output = target.clone()
+        output[:, 0] *= 1.01  # 0.01 % ESR on the sounding segment
+        output[:, 1] += 0.015  # an ESR of about 200 on the silent one
+        self.assertLess(float(train.loss(output, target, FS)), train.ESR_CEILING / 2)
+        small = float(train.loss(output[:, :1], target[:, :1], FS))
+        self.assertAlmostEqual(small, 1e-4, delta=1e-5)
+
+
+class SegmentTest(unittest.TestCase):
+    def test_segments_fit_the_clips_at_every_rate(self):
+        for fs in (44100, 48000, 96000):
+            for chunk in (2048, 4096):
+                with self.subTest(fs=fs, chunk=chunk):
+                    clip_samples = int(train.CLIP_SECONDS * fs)
+                    length = train.loss_samples(clip_samples, 4096, chunk)
+                    self.assertEqual(length % chunk, 0)
+                    self.assertLess(4096 + length, clip_samples)
+                    self.assertGreaterEqual(length, min(train.LOSS_SAMPLES, clip_samples - 4096 - chunk))
+
+
+class HeldOutRunTest(unittest.TestCase):
+    def test_network_output_in_stretches_equals_one_pass(self):
+        model = ResidualLstm(seed=2)
+        clips = (np.random.default_rng(0).standard_normal((2, train.STRETCH + 500)) * 0.3).astype(np.float32)
+        pre_roll = int(train.PRE_ROLL_SECONDS * FS)
+        with torch.no_grad():
+            x = torch.from_numpy(np.ascontiguousarray(np.pad(clips, ((0, 0), (pre_roll, 0))).T))
+            whole, _ = model(x, model.zero_state(2))
+        np.testing.assert_allclose(train.network_output(model, clips, FS).numpy(), whole[pre_roll:].numpy(),
+                                   atol=1e-6)
+
+
+if __name__ == "__main__":
+    unittest.main()
