@@ -82,12 +82,12 @@ void BM_NetworksOnly (benchmark::State& state)
 /** The 10 Hz high-pass and 20 kHz low-pass after the networks on one stereo block at 48 kHz: the framework's
     single-precision filters (the reference) against the double-precision ones the chain runs for their accuracy
     at low corners. */
-void BM_OutputFiltersSinglePrecision (benchmark::State& state)
+template <typename FilterPair, typename Coefficients, typename Process>
+void runOutputFilters (benchmark::State& state, Process&& process)
 {
-    using Duplicator = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
-    Duplicator highPass, lowPass;
-    *highPass.state = *juce::dsp::IIR::Coefficients<float>::makeHighPass (48000.0, 10.0f);
-    *lowPass.state = *juce::dsp::IIR::Coefficients<float>::makeLowPass (48000.0, 20000.0f);
+    FilterPair highPass, lowPass;
+    *highPass.state = *Coefficients::makeHighPass (48000.0, 10.0);
+    *lowPass.state = *Coefficients::makeLowPass (48000.0, 20000.0);
     const juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
     highPass.prepare (spec);
     lowPass.prepare (spec);
@@ -96,30 +96,24 @@ void BM_OutputFiltersSinglePrecision (benchmark::State& state)
     juce::dsp::AudioBlock<float> audio (block.channels, 2, 512);
     for (auto _ : state)
     {
-        juce::dsp::ProcessContextReplacing<float> context (audio);
-        highPass.process (context);
-        lowPass.process (context);
+        process (highPass, audio);
+        process (lowPass, audio);
         benchmark::DoNotOptimize (block.left.data());
     }
 }
 
+void BM_OutputFiltersSinglePrecision (benchmark::State& state)
+{
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    using Duplicator = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, Coefficients>;
+    runOutputFilters<Duplicator, Coefficients> (state, [] (Duplicator& filter, juce::dsp::AudioBlock<float>& audio)
+                                                 { filter.process (juce::dsp::ProcessContextReplacing<float> (audio)); });
+}
+
 void BM_OutputFiltersDoublePrecision (benchmark::State& state)
 {
-    SharedCoefficientFilter highPass, lowPass;
-    *highPass.state = *SharedCoefficientFilter::Coefficients::makeHighPass (48000.0, 10.0);
-    *lowPass.state = *SharedCoefficientFilter::Coefficients::makeLowPass (48000.0, 20000.0);
-    const juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
-    highPass.prepare (spec);
-    lowPass.prepare (spec);
-
-    HostBlock block (512);
-    juce::dsp::AudioBlock<float> audio (block.channels, 2, 512);
-    for (auto _ : state)
-    {
-        highPass.process (audio);
-        lowPass.process (audio);
-        benchmark::DoNotOptimize (block.left.data());
-    }
+    runOutputFilters<SharedCoefficientFilter, SharedCoefficientFilter::Coefficients> (
+        state, [] (SharedCoefficientFilter& filter, juce::dsp::AudioBlock<float>& audio) { filter.process (audio); });
 }
 } // namespace
 

@@ -25,20 +25,22 @@ struct LatencyDelay
     /** Records a block's input without changing it. */
     void write (const juce::AudioBuffer<float>& buffer) noexcept
     {
-        step (buffer, [&buffer] (int ch, int i, float& stored) { stored = buffer.getReadPointer (ch)[i]; });
+        step (buffer, [&buffer] (int ch) { return buffer.getReadPointer (ch); },
+              [] (const float& sample, float& stored) { stored = sample; });
     }
 
     /** Replaces a block by the input of latency samples ago, recording the block as it goes. */
     void delay (juce::AudioBuffer<float>& buffer) noexcept
     {
-        step (buffer, [&buffer] (int ch, int i, float& stored) { std::swap (buffer.getWritePointer (ch)[i], stored); });
+        step (buffer, [&buffer] (int ch) { return buffer.getWritePointer (ch); },
+              [] (float& sample, float& stored) { std::swap (sample, stored); });
     }
 
 private:
     /** Walks every line over the block's length; a channel the block lacks records silence, so all lines stay
         in step. */
-    template <typename Exchange>
-    void step (const juce::AudioBuffer<float>& buffer, Exchange exchange) noexcept
+    template <typename ChannelOf, typename Exchange>
+    void step (const juce::AudioBuffer<float>& buffer, ChannelOf channelOf, Exchange exchange) noexcept
     {
         const auto length = lines.empty() ? 0 : (int) lines[0].size();
         if (length == 0)
@@ -50,14 +52,22 @@ private:
             auto& line = lines[(size_t) ch];
             index = writeIndex;
 
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (ch < buffer.getNumChannels())
             {
-                if (ch < buffer.getNumChannels())
-                    exchange (ch, i, line[(size_t) index]);
-                else
+                auto* samples = channelOf (ch);
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
+                    exchange (samples[i], line[(size_t) index]);
+                    index = index + 1 == length ? 0 : index + 1;
+                }
+            }
+            else
+            {
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
                     line[(size_t) index] = 0.0f;
-
-                index = index + 1 == length ? 0 : index + 1;
+                    index = index + 1 == length ? 0 : index + 1;
+                }
             }
         }
         writeIndex = index;
