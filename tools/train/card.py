@@ -67,12 +67,17 @@ RECIPE = """\
   same eight kinds in every band (0.5 s clips, seed 12, four other voices, three other sentences);
   the held-out set of this card has its own seed, six further voices and four further sentences;
   both play the odd MIDI notes, training the even ones.
-- Batches of 32 segments: a 4096-sample warm-up outside the loss, then 40960 samples in
-  chunks with an Adam step after each (truncated back-propagation): chunks of 2048 samples
+- Batches of 32 segments: a warm-up outside the loss, then up to 40960 samples (as many as a
+  0.6 s clip holds after the warm-up) in chunks with an Adam step after each (truncated
+  back-propagation): chunks of 2048 samples
   for the compressors, 4096 for the characters whose memory is a slow filter (A's bias leak,
   B's cathode, C's head bump, F's 8 Hz core, G's coupling capacitor). A segment starts inside
   a clip, where the target already holds the state of all that came before, so the warm-up
-  has to outlast that memory. With 1000-sample warm-ups and 2048-sample chunks F's network
+  has to outlast that memory: it lasts 3.6 of the character's slowest stated time constants
+  and at least 0.256 s (3.6 of the optical cell's 70 ms release). Until the last round it
+  was 4096 samples, 43 ms at 96 kHz, in which a 60 ms release decays only to half: every
+  segment of a compressor opened with a gain reduction its network could not know. With
+  1000-sample warm-ups and 2048-sample chunks F's network
   passed 30 to 100 Hz without the target's 15 to 5 degree phase lead (2.3 % ESR on a quiet
   50 Hz tone), and further rounds did not move it.
   Segments used to end after 8192 samples (85 ms), so no network ever saw what its state does

@@ -12,8 +12,18 @@ from targets import TYPES, variant
 DYNAMICS_TYPES = {"D", "E", "H"}
 # Training segments start inside a clip, where the target already carries the state of everything
 # before; the network's state comes from the warm-up alone, so the warm-up must outlast the longest
-# memory of any character (a detector's release, a bias leak, the transformer's core).
-WARM_UP = 4096
+# memory of any character (a detector's release, a bias leak, the transformer's core). It was 4096
+# samples, 43 ms at 96 kHz: a 60-70 ms compressor release had only decayed to half by then, so every
+# segment opened with a gain reduction the network could not know, and the loss taught it to guess.
+# A warm-up lasts 3.6 time constants of the character's slowest stated one (the release of a
+# detector, a bias leak), at least 0.256 s (3.6 of the optical cell's 70 ms), at any rate.
+WARM_UP_SECONDS = 0.256
+WARM_UP_TIME_CONSTANTS = 3.6
+
+
+def warm_up_samples(target, fs):
+    slowest_ms = max((value for key, value in target.params.items() if key.endswith("_ms")), default=0.0)
+    return round(fs * max(WARM_UP_SECONDS, WARM_UP_TIME_CONSTANTS * slowest_ms / 1000.0))
 # Characters that treat both polarities alike (their targets are odd functions of the input): the
 # networks see every segment either way up, or they invent even harmonics the character lacks.
 SYMMETRIC_TYPES = {"C", "D", "E", "F"}
@@ -33,11 +43,11 @@ LONG_CHUNK = 4096
 BASS_HEAVY_TYPES = {"F"}
 
 
-def _recipe(letter):
-    """(loud share, warm-up, symmetric, chunk) of the training material for a character."""
+def _recipe(letter, target, fs):
+    """(loud share, warm-up, symmetric, chunk) of the training material for a character at a rate."""
     loud_share = 0.6 if letter in DYNAMICS_TYPES | BASS_HEAVY_TYPES else 0.3
     chunk = LONG_CHUNK if letter in SLOW_FILTER_TYPES else CHUNK
-    return loud_share, WARM_UP, letter in SYMMETRIC_TYPES, chunk
+    return loud_share, warm_up_samples(target, fs), letter in SYMMETRIC_TYPES, chunk
 
 
 VARIANT_RATES = {"44N": 44100, "48N": 48000, "96N": 96000}
@@ -70,7 +80,7 @@ class ModelSpec:
 
 def _type_spec(letter):
     minutes = 40.0 if letter in DYNAMICS_TYPES else 25.0
-    return ModelSpec(f"{letter}_96", TYPES[letter], 96000, minutes, *_recipe(letter), TYPE_CLIPS,
+    return ModelSpec(f"{letter}_96", TYPES[letter], 96000, minutes, *_recipe(letter, TYPES[letter], 96000), TYPE_CLIPS,
                      description=f"Type {letter}", bass_heavy=letter in BASS_HEAVY_TYPES)
 
 
@@ -95,16 +105,18 @@ VARIANT_MINUTES = 0.4
 def _r_specs():
     for set_name, (letter, parameter, values) in R_SETS.items():
         for index, value in enumerate(values, start=1):
+            target = variant(letter, **{parameter: value})
             for suffix, fs in VARIANT_RATES.items():
-                yield ModelSpec(f"{set_name}A{index}_{suffix}", variant(letter, **{parameter: value}), fs,
-                                VARIANT_MINUTES, *_recipe(letter), VARIANT_CLIPS, start_from=f"{letter}_96",
+                yield ModelSpec(f"{set_name}A{index}_{suffix}", target, fs, VARIANT_MINUTES,
+                                *_recipe(letter, target, fs), VARIANT_CLIPS, start_from=f"{letter}_96",
                                 description=f"Type {letter} character, {parameter} {value:g}, at {fs} Hz")
 
 
 def _letter_specs():
     for name, (letter, changes) in LETTER_VARIANTS.items():
         settings = ", ".join(f"{key} {value:g}" for key, value in changes.items())
-        yield ModelSpec(f"{name}_96", variant(letter, **changes), 96000, 2 * VARIANT_MINUTES, *_recipe(letter),
+        target = variant(letter, **changes)
+        yield ModelSpec(f"{name}_96", target, 96000, 2 * VARIANT_MINUTES, *_recipe(letter, target, 96000),
                         VARIANT_CLIPS, start_from=f"{letter}_96",
                         description=f"Type {letter} character, {settings}", bass_heavy=letter in BASS_HEAVY_TYPES)
 

@@ -5,6 +5,7 @@ import numpy as np
 import torch
 
 import train
+from catalog import MODELS
 from lstm import ResidualLstm
 
 FS = 96000
@@ -50,15 +51,20 @@ class LossTest(unittest.TestCase):
 
 
 class SegmentTest(unittest.TestCase):
-    def test_segments_fit_the_clips_at_every_rate(self):
-        for fs in (44100, 48000, 96000):
-            for chunk in (2048, 4096):
-                with self.subTest(fs=fs, chunk=chunk):
-                    clip_samples = int(train.CLIP_SECONDS * fs)
-                    length = train.loss_samples(clip_samples, 4096, chunk)
-                    self.assertEqual(length % chunk, 0)
-                    self.assertLess(4096 + length, clip_samples)
-                    self.assertGreaterEqual(length, min(train.LOSS_SAMPLES, clip_samples - 4096 - chunk))
+    def test_segments_fit_the_clips_of_every_model(self):
+        for spec in {(spec.fs, spec.warm_up, spec.chunk): spec for spec in MODELS.values()}.values():
+            with self.subTest(model=spec.name):
+                clip_samples = int(train.CLIP_SECONDS * spec.fs)
+                length = train.loss_samples(clip_samples, spec.warm_up, spec.chunk)
+                self.assertEqual(length % spec.chunk, 0)
+                self.assertLess(spec.warm_up + length, clip_samples)
+                self.assertGreaterEqual(length, min(train.LOSS_SAMPLES, clip_samples - spec.warm_up - spec.chunk))
+
+    def test_warm_up_outlasts_three_time_constants_of_every_character(self):
+        for spec in MODELS.values():
+            longest_ms = max((value for key, value in spec.target.params.items() if key.endswith("_ms")), default=0.0)
+            with self.subTest(model=spec.name):
+                self.assertGreater(spec.warm_up / spec.fs, 3.0 * longest_ms / 1000.0)
 
 
 class HeldOutRunTest(unittest.TestCase):
