@@ -150,6 +150,17 @@ RECIPE = """\
   Z were then fine-tuned afresh from the new types (1.2 minutes each, X, Y and Z 2); a refresh
   replaced the shipped text only where its worst band did not get worse (Z's did: 3.52 against
   2.63 %, so Z stays as it was).
+- Round with the long warm-ups (types resumed at 2e-4; before -> after on this card's held-out
+  set): E 35 minutes (worst band 1.31 -> 0.91 %, worst clip 6.1 -> 2.4 %), A 25 (worst band
+  1.79 -> 1.72 %); D (25 minutes) scored better on the selection draw but worse here (worst
+  band 4.31 against 0.78 %) and stays as it was; G (30) and H (15) found nothing better on the
+  selection draw. Resuming at 1e-3 instead threw each type out of its basin within a minute
+  (selection score: H 0.0135 -> 0.0185, A 0.0044 -> 0.055). The variants over 3 % were then
+  resumed at 3e-4 for 6 to 20 minutes each, and the diode clipper's ten still over it for 5 to 9
+  more (over 3 %: 20 -> 10 -> 9); a text was replaced only where its worst band
+  did not get worse. H's misses on the held-out set: it compresses speech and drums at -6 dBFS
+  1 to 4 dB more than the target, and after a loud passage it rests at an offset 74 dB down
+  (the plug-in's 10 Hz high-pass after the networks removes it).
 """
 
 
