@@ -157,8 +157,9 @@ RECIPE = """\
   selection draw. Resuming at 1e-3 instead threw each type out of its basin within a minute
   (selection score: H 0.0135 -> 0.0185, A 0.0044 -> 0.055). The variants over 3 % were then
   resumed at 3e-4 for 6 to 20 minutes each, and the diode clipper's ten still over it for 5 to 9
-  more (over 3 %: 20 -> 10 -> 9); a text was replaced only where its worst band
-  did not get worse. H's misses on the held-out set: it compresses speech and drums at -6 dBFS
+  more (over 3 %: 20 -> 10 -> 9), and the four nearest it 12 more at 1.5e-4 (R5A2_48N 3.50 ->
+  3.19 %, R5A4_44N 6.24 -> 5.79 %, R5A3_44N 3.60 -> 3.59 %, R5A3_48N worse); a text was
+  replaced only where its worst band did not get worse. H's misses on the held-out set: it compresses speech and drums at -6 dBFS
   1 to 4 dB more than the target, and after a loud passage it rests at an offset 74 dB down
   (the plug-in's 10 Hz high-pass after the networks removes it).
 """

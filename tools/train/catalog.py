@@ -24,6 +24,8 @@ WARM_UP_TIME_CONSTANTS = 3.6
 def warm_up_samples(target, fs):
     slowest_ms = max((value for key, value in target.params.items() if key.endswith("_ms")), default=0.0)
     return round(fs * max(WARM_UP_SECONDS, WARM_UP_TIME_CONSTANTS * slowest_ms / 1000.0))
+
+
 # Characters that treat both polarities alike (their targets are odd functions of the input): the
 # networks see every segment either way up, or they invent even harmonics the character lacks.
 SYMMETRIC_TYPES = {"C", "D", "E", "F"}

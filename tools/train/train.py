@@ -2,11 +2,11 @@
 
     /usr/bin/python3 tools/train/train.py A_96 --minutes 30
 
-Truncated back-propagation: each batch of 32 segments first runs a 0.256 s
-warm-up outside the loss, then up to 40960 samples (as many as a clip holds) in
-chunks of 2048 (4096 for the characters with slow filters), each followed by an Adam step with the state
-carried over and detached. Symmetric characters see each segment either way up.
-The loss is the error-to-signal ratio (ESR) per segment, averaged, so quiet and
+Truncated back-propagation: each batch of 32 segments first runs a warm-up outside
+the loss (catalog.warm_up_samples: 0.256 s or more), then up to 40960 samples (as
+many as a clip holds) in chunks of 2048 (4096 for the characters with slow
+filters), each followed by an Adam step with the state carried over and detached.
+Symmetric characters see each segment either way up. The loss is the error-to-signal ratio (ESR) per segment, averaged, so quiet and
 loud material count alike, plus a term for error above 10 kHz measured against the target's
 own energy up there (see high_band_ratio). Every minute the selection draw of programme
 material is measured; the best weights are checkpointed and the learning rate halves when the
