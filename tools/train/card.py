@@ -19,8 +19,6 @@ GOAL_POOLED = 0.01
 GOAL_WORST_CLIP = 0.02
 GOAL_HIGH_BAND_DB = 10.0
 GOAL_VARIANT = 0.03
-KIND_LABELS = dict(speech="speech", singing="singing", pluck="pluck", bowed="bowed", drums="drums", bass="bass",
-                   mix="mix", sweep_noise="sweep/noise")
 
 CHARACTERS = {
     "A": ("Clean triode", "A triode stage whose grid coupling capacitor charges through grid current on positive "
@@ -178,6 +176,11 @@ def type_table(metrics, types, cell):
     return "\n".join(lines)
 
 
+def kind_label(kind):
+    """A programme kind as the card names it ("sweep_noise" is "sweep/noise")."""
+    return kind.replace("_", "/")
+
+
 def worst_of(bands, key):
     return max(bands.values(), key=lambda band: band[key])
 
@@ -228,7 +231,7 @@ def variant_line(name, entry):
     worst = worst_of(bands, "worst")
     goal = miss(100 * pooled["pooled"], 100 * GOAL_VARIANT, " points") if name.endswith(("_44N", "_48N")) else "-"
     return (f"| {name} | {spec.description} | {entry['training_minutes']:.1f} | {percent(pooled['pooled'])} | "
-            f"{percent(worst['worst'])} ({KIND_LABELS[worst['worst_kind']]}) | "
+            f"{percent(worst['worst'])} ({kind_label(worst['worst_kind'])}) | "
             f"{worst_of(bands, 'high_band_excess_db')['high_band_excess_db']:+.1f} | {goal} |")
 
 
@@ -263,10 +266,10 @@ def card(metrics):
         "## Held-out ESR of the types, pooled per band (%)", "",
         type_table(metrics, types, lambda band: percent(band["pooled"])), "",
         "## Worst clip per band (%)", "",
-        type_table(metrics, types, lambda band: f"{percent(band['worst'])} {KIND_LABELS[band['worst_kind']]}"), "",
+        type_table(metrics, types, lambda band: f"{percent(band['worst'])} {kind_label(band['worst_kind'])}"), "",
         "## Energy above 10 kHz, network over target, worst clip per band (dB)", "",
         type_table(metrics, types,
-                   lambda band: f"{band['high_band_excess_db']:+.1f} {KIND_LABELS[band['high_band_kind']]}"), "",
+                   lambda band: f"{band['high_band_excess_db']:+.1f} {kind_label(band['high_band_kind'])}"), "",
         f"Training time of the eight types: {type_minutes:.0f} core-minutes (including the rounds on earlier "
         f"versions of the D, E, G and H targets, of the loss and of the material); of the {len(variants)} "
         f"variants: "

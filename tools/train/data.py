@@ -1,21 +1,16 @@
-"""Synthetic programme material for training and judging the networks.
+"""Synthetic material for training the networks and for the export's probes.
 
 Every clip mixes a few musical events (plucked strings, chords, drum hits,
 noise bursts with envelopes, sweeps, sustained tones) and is scaled to a peak
-level. Training and validation draw from different seeds, so no clip is
-shared. All material is float32 at the rate the model is trained for.
+level. Training and the probes draw from different seeds; the held-out and
+selection sets are programme.py's. All material is float32 at the rate the
+model is trained for.
 """
 import numpy as np
 
 TRAINING_SEED = 1
-VALIDATION_SEED = 2
 PROBE_SEED = 3
-# A second held-out draw used, with the first, to pick the best weights during training; the model
-# card measures on clips of another length, which neither draw contains.
-SELECTION_SEED = 4
 
-# Peak levels of the validation bands (dBFS); one clip each.
-BAND_PEAKS_DB = (-60, -50, -40, -30, -20, -12, -6, 0, 6, 12)
 LOWEST_PEAK_DB = -60.0
 HIGHEST_PEAK_DB = 12.0
 
@@ -128,12 +123,12 @@ STEADY_TONE_PEAKS_DB = (-30.0, 6.0)
 
 
 def add_at_onset(clip, body, onset):
-    """Adds `body` starting at sample `onset` of `clip`; a negative onset cuts into a sound already playing."""
-    length = len(clip)
-    if onset >= 0:
-        clip[onset:] += body[:length - onset]
-    else:
-        clip[:length + onset] += body[-onset:]
+    """Adds `body`, of any length, starting at sample `onset` of `clip`; a negative onset cuts into a sound
+    already playing, and what falls outside the clip is dropped."""
+    start = max(onset, 0)
+    stop = min(len(clip), onset + len(body))
+    if stop > start:
+        clip[start:stop] += body[start - onset:stop - onset]
 
 
 def programme_clip(rng, length, fs):
@@ -207,10 +202,3 @@ def training_set(fs, clips, seconds, loud_share=0.3, seed=TRAINING_SEED, mixed_c
         else:
             out[k] = scale_to_peak(mixed_clip(rng, length, fs), draw_peak_db(rng, loud_share))
     return out
-
-
-def validation_bands(fs, seconds=1.0, seed=VALIDATION_SEED):
-    """One held-out clip per band of BAND_PEAKS_DB, [bands, samples] float32."""
-    rng = np.random.default_rng(seed)
-    length = int(seconds * fs)
-    return np.stack([scale_to_peak(programme_clip(rng, length, fs), peak) for peak in BAND_PEAKS_DB]).astype(np.float32)

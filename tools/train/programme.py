@@ -135,19 +135,11 @@ def note_envelope(length, fs, attack_s, release_s):
     return np.minimum(1.0, t / attack_s) * np.minimum(1.0, (length / fs - t) / release_s).clip(0.0, 1.0)
 
 
-def add_sound(clip, body, onset):
-    """Adds a sound of any length at `onset`; what falls outside the clip is dropped."""
-    start = max(onset, 0)
-    stop = min(len(clip), onset + len(body))
-    if stop > start:
-        clip[start:stop] += body[start - onset:stop - onset]
-
-
 def place_notes(rng, length, fs, draw, low, high, make_note, legato):
     clip = np.zeros(length)
     onsets, lengths = note_times(rng, length, fs, int(rng.integers(2, 6)), legato)
     for note, onset, note_length in zip(draw_notes(rng, draw, low, high, len(onsets)), onsets, lengths):
-        add_sound(clip, make_note(midi_hz(note), note_length), onset)
+        data.add_at_onset(clip, make_note(midi_hz(note), note_length), onset)
     return clip
 
 
@@ -253,7 +245,7 @@ def drums(rng, length, fs, draw):
         if rng.random() < 0.08:
             hits.append(rng.choice(["tom", "shaker"]))
         for hit in hits:
-            add_sound(clip, drum_voice(rng, length, fs, hit) * rng.uniform(0.5, 1.0), onset)
+            data.add_at_onset(clip, drum_voice(rng, length, fs, hit) * rng.uniform(0.5, 1.0), onset)
     return clip
 
 

@@ -1,4 +1,4 @@
-"""Training and held-out material must be reproducible and apart."""
+"""Training material must be reproducible and keep its levels and slots."""
 import unittest
 
 import numpy as np
@@ -12,16 +12,7 @@ class MaterialTest(unittest.TestCase):
     def test_same_seed_same_material(self):
         np.testing.assert_array_equal(data.training_set(FS, 4, 0.2), data.training_set(FS, 4, 0.2))
 
-    def test_validation_shares_no_clip_with_training(self):
-        training = data.training_set(FS, 32, 0.2)
-        bands = data.validation_bands(FS, 0.2)
-        for band in bands:
-            scale = np.max(np.abs(training), axis=1) / np.max(np.abs(band))
-            self.assertFalse(any(np.allclose(clip, band * s, atol=1e-6) for clip, s in zip(training, scale)))
-
-    def test_band_peaks_and_training_range(self):
-        bands = data.validation_bands(FS, 0.2)
-        np.testing.assert_allclose(20 * np.log10(np.max(np.abs(bands), axis=1)), data.BAND_PEAKS_DB, atol=1e-4)
+    def test_training_peaks_stay_in_range(self):
         peaks_db = 20 * np.log10(np.max(np.abs(data.training_set(FS, 64, 0.2)), axis=1))
         self.assertGreaterEqual(peaks_db.min(), data.LOWEST_PEAK_DB - 1e-3)
         self.assertLessEqual(peaks_db.max(), data.HIGHEST_PEAK_DB + 1e-3)
