@@ -6,6 +6,7 @@ Run evaluate.py first; every figure in the card comes from its metrics.json.
 """
 import json
 
+import behaviour
 import programme
 from catalog import MODELS, R_SETS, LETTER_VARIANTS
 from evaluate import CURVE_LEVELS_DB, HARMONIC_LEVELS_DB, HIGH_BAND_FLOOR_DB, METRICS
@@ -13,6 +14,8 @@ from export import MODELS_DIR, PROBE_PEAK_DB, PROBE_SECONDS
 from targets import TYPES
 
 CARD = MODELS_DIR / "MODELS.md"
+# The figures of the texts shipped before the current round, measured on the same held-out set.
+BEFORE = METRICS.with_name("before.json")
 # The goals: for a type, pooled ESR and worst clip in every band, and the excess of energy above 10 kHz
 # over the target's; for a variant the bank loads, the pooled ESR of its worst band.
 GOAL_POOLED = 0.01
@@ -224,6 +227,107 @@ def type_section(letter, entry):
     return "\n".join(lines)
 
 
+def latch_cell(entry):
+    latch = entry["latch"]
+    kind, band = latch["worst_lead_in"]
+    return f"{latch['worst_db']:+.2f} ({kind_label(kind)} {band:+d})"
+
+
+def timed(name):
+    return MODELS[name].target.character in behaviour.TIMED_CHARACTERS
+
+
+def third_harmonic_miss(entry):
+    return behaviour.third_harmonic_miss_db(*[[0, 0, level] for level in entry["third_harmonic_db"]])
+
+
+def behaviour_misses(name, entry):
+    """What a network misses of the behaviour goals, in words; empty when it meets them all."""
+    misses = []
+    offset = abs(entry["latch"]["worst_db"])
+    if offset > behaviour.LATCH_LIMIT_DB:
+        misses.append(f"latch {entry['latch']['worst_db']:+.2f} dB, missed by {offset - behaviour.LATCH_LIMIT_DB:.2f} dB")
+    if timed(name):
+        timing = entry["timing"]["worst_miss"]
+        if timing > behaviour.TIMING_TOLERANCE:
+            misses.append(f"timing off by {100 * timing:.0f} %, missed by "
+                          f"{100 * (timing - behaviour.TIMING_TOLERANCE):.0f} points")
+        harmonic = third_harmonic_miss(entry)
+        if harmonic > behaviour.THIRD_HARMONIC_TOLERANCE_DB:
+            misses.append(f"third harmonic {harmonic:.1f} dB off, missed by "
+                          f"{harmonic - behaviour.THIRD_HARMONIC_TOLERANCE_DB:.1f} dB")
+    return misses
+
+
+def step_cells(entry, key):
+    steps = entry["timing"]["steps"]
+    return ", ".join(f"{steps[level][key][0]:.1f} / {steps[level][key][1]:.1f}" for level in steps)
+
+
+def behaviour_table(metrics, types):
+    lines = ["| type | latch dB (lead-in) | attack ms at -12, -6, 0 dBFS | release ms at -12, -6, 0 dBFS | "
+             "H3 at -12 dBFS (dBFS) | goals |", "|---|---:|---|---|---:|---|"]
+    for letter in types:
+        name = f"{letter}_96"
+        entry = metrics[name]
+        attack, release = (step_cells(entry, "attack_ms"), step_cells(entry, "release_ms")) if timed(name) else ("-", "-")
+        network, target = entry["third_harmonic_db"]
+        lines.append(f"| {letter} | {latch_cell(entry)} | {attack} | {release} | {network:.1f} / {target:.1f} | "
+                     f"{'; '.join(behaviour_misses(name, entry)) or 'met'} |")
+    return "\n".join(lines)
+
+
+def worst_figures(entry):
+    """(worst band pooled %, worst clip %, latch dB) of a model's figures."""
+    bands = entry["bands"]
+    return (100 * worst_of(bands, "pooled")["pooled"], 100 * worst_of(bands, "worst")["worst"], entry["latch"]["worst_db"])
+
+
+def before_after_table(metrics, before, names):
+    lines = ["| model | worst band % | worst clip % | latch dB | timing off % | H3 off dB |",
+             "|---|---:|---:|---:|---:|---:|"]
+    for name in names:
+        old, new = before[name], metrics[name]
+        cells = [f"{a:.2f} -> {b:.2f}" for a, b in zip(worst_figures(old), worst_figures(new))]
+        if timed(name):
+            cells.append(f"{100 * old['timing']['worst_miss']:.0f} -> {100 * new['timing']['worst_miss']:.0f}")
+            cells.append(f"{third_harmonic_miss(old):.1f} -> {third_harmonic_miss(new):.1f}")
+        else:
+            cells += ["-", "-"]
+        lines.append(f"| {name} | " + " | ".join(cells) + " |")
+    return "\n".join(lines)
+
+
+def behaviour_section(metrics, before, types):
+    loaded = [name for name in metrics if MODELS[name].is_type or name.endswith(("_44N", "_48N"))]
+    missing = [f"- `{name}`: {'; '.join(behaviour_misses(name, metrics[name]))}" for name in loaded
+               if behaviour_misses(name, metrics[name])]
+    changed = [name for name in metrics if name in before and before[name] != metrics[name]]
+    parts = [
+        "## Behaviour over time", "",
+        f"Latch (`behaviour.py`): a loud lead-in of 0.5 s (a held-out clip of every kind, or a "
+        f"{1000 * behaviour.BURST_SECONDS:g} ms tone burst, at peaks of "
+        f"{', '.join(f'{band:+d}' for band in behaviour.LEAD_IN_BANDS_DB)} dBFS), silence for "
+        f"{behaviour.SILENCE_TIME_CONSTANTS:g} of the target's slowest time constant, then a "
+        f"{behaviour.QUIET_TONE_DB:g} dBFS 1 kHz tone: the network's level on the tone over the target's, the worst "
+        f"of the {len(behaviour.LEAD_IN_BANDS_DB) * (len(programme.KINDS) + 1)} lead-ins; goal within "
+        f"{behaviour.LATCH_LIMIT_DB:g} dB, for every network the bank loads. Timing (the compressors D, E, H and "
+        f"their variants): a 1 kHz tone steps from {behaviour.STEP_FROM_DB:g} dBFS up to -12, -6 or 0 dBFS for "
+        f"{behaviour.STEP_LOUD_SECONDS:g} s and back; attack and release are the times in which the gain, read over "
+        f"one period, covers 1 - 1/e of its way (times under 1 ms count as 1 ms), network / target; goal within "
+        f"{100 * behaviour.TIMING_TOLERANCE:.0f} % at every step that moves the target's gain by "
+        f"{behaviour.TIMED_GAIN_CHANGE_DB:g} dB or more, and the third harmonic of a -12 dBFS 1 kHz sine within "
+        f"{behaviour.THIRD_HARMONIC_TOLERANCE_DB:g} dB of the target's (levels under "
+        f"{behaviour.HARMONIC_FLOOR_DBFS:g} dBFS count as {behaviour.HARMONIC_FLOOR_DBFS:g}). The third harmonic is "
+        "listed for every type; only the compressors' is a goal.", "",
+        behaviour_table(metrics, types), "",
+        "Loaded networks that miss a goal of this section (the pipeline's tests hold the same list):", "",
+        *(missing or ["- none"]), ""]
+    if changed:
+        parts += ["Before this round -> now, on this held-out set:", "", before_after_table(metrics, before, changed), ""]
+    return parts
+
+
 def variant_line(name, entry):
     spec = MODELS[name]
     bands = entry["bands"]
@@ -232,10 +336,10 @@ def variant_line(name, entry):
     goal = miss(100 * pooled["pooled"], 100 * GOAL_VARIANT, " points") if name.endswith(("_44N", "_48N")) else "-"
     return (f"| {name} | {spec.description} | {entry['training_minutes']:.1f} | {percent(pooled['pooled'])} | "
             f"{percent(worst['worst'])} ({kind_label(worst['worst_kind'])}) | "
-            f"{worst_of(bands, 'high_band_excess_db')['high_band_excess_db']:+.1f} | {goal} |")
+            f"{worst_of(bands, 'high_band_excess_db')['high_band_excess_db']:+.1f} | {latch_cell(entry)} | {goal} |")
 
 
-def card(metrics):
+def card(metrics, before):
     types = [letter for letter in TYPES if f"{letter}_96" in metrics]
     variants = [name for name in MODELS if not MODELS[name].is_type and name in metrics]
     type_minutes = sum(metrics[f"{letter}_96"]["training_minutes"] for letter in types)
@@ -274,14 +378,15 @@ def card(metrics):
         f"versions of the D, E, G and H targets, of the loss and of the material); of the {len(variants)} "
         f"variants: "
         f"{variant_minutes:.0f} core-minutes.", "",
+        *behaviour_section(metrics, before, types),
         "## Types", "",
         *[type_section(letter, metrics[f"{letter}_96"]) for letter in types],
         "## R sets and X, Y, Z", "",
         "Each starts from its type's network and fine-tunes briefly against its own target at its own rate. "
         "On the held-out material at the model's rate: the pooled ESR of the worst band, the worst clip, the "
         "worst high-band excess (dB) and, for the variants the bank loads, the goal.", "",
-        "| model | character | minutes | worst band % | worst clip % | high band dB | goal |",
-        "|---|---|---:|---:|---:|---:|---|",
+        "| model | character | minutes | worst band % | worst clip % | high band dB | latch dB | goal |",
+        "|---|---|---:|---:|---:|---:|---|---|",
         *[variant_line(name, metrics[name]) for name in variants], "",
         "R sets: " + "; ".join(f"{set_name} steps Type {letter}'s {parameter} through "
                                f"{', '.join(f'{v:g}' for v in values)}"
@@ -319,7 +424,8 @@ def card(metrics):
 
 
 def main():
-    CARD.write_text(card(json.loads(METRICS.read_text())))
+    before = json.loads(BEFORE.read_text()) if BEFORE.exists() else {}
+    CARD.write_text(card(json.loads(METRICS.read_text()), before))
 
 
 if __name__ == "__main__":

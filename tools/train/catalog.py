@@ -22,8 +22,7 @@ WARM_UP_TIME_CONSTANTS = 3.6
 
 
 def warm_up_samples(target, fs):
-    slowest_ms = max((value for key, value in target.params.items() if key.endswith("_ms")), default=0.0)
-    return round(fs * max(WARM_UP_SECONDS, WARM_UP_TIME_CONSTANTS * slowest_ms / 1000.0))
+    return round(fs * max(WARM_UP_SECONDS, WARM_UP_TIME_CONSTANTS * target.slowest_time_constant))
 
 
 # Characters that treat both polarities alike (their targets are odd functions of the input): the
@@ -54,10 +53,10 @@ def _recipe(letter, target, fs):
 
 VARIANT_RATES = {"44N": 44100, "48N": 48000, "96N": 96000}
 
-# Training clips of 0.6 s: plenty for a type; a variant only fine-tunes for a minute or two, where
+# Training clips of 4 s: plenty for a type; a variant only fine-tunes for a minute or two, where
 # generating its target material would otherwise take as long as the training.
-TYPE_CLIPS = 320
-VARIANT_CLIPS = 96
+TYPE_CLIPS = 64
+VARIANT_CLIPS = 24
 
 
 @dataclass(frozen=True)

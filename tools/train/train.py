@@ -16,12 +16,14 @@ import single_thread  # noqa: F401  (must come before numpy and torch)
 
 import argparse
 import ctypes
+from dataclasses import dataclass
 import time
 from pathlib import Path
 
 import numpy as np
 import torch
 
+import behaviour
 import data
 import programme
 from catalog import MODELS
@@ -35,9 +37,14 @@ BATCH = 32
 # bus compressor's network held its gain reduction through the following silence, and the next note
 # came out 3.5 dB too quiet, with a -50 dB offset on the silence; the held-out clips run for a second.
 LOSS_SAMPLES = 40960
-CLIP_SECONDS = 0.6
-VALIDATION_SECONDS = 0.5
-EVALUATE_EVERY_SECONDS = 60.0
+# Clips of 4 s: a segment may start anywhere in one, so across a clip the networks meet loud passages,
+# the silence after them and what follows, as a listener's music runs on.
+CLIP_SECONDS = 4.0
+VALIDATION_SECONDS = 4.0
+# The selection draw's loud lead-ins before silence and a quiet tone (see behaviour.latch_material).
+SELECTION_LEAD_IN_BANDS_DB = (-12, 0, 6)
+# The selection draw (4 s clips) takes a minute or more to run; it is measured every four minutes.
+EVALUATE_EVERY_SECONDS = 240.0
 PATIENCE = 5
 FIRST_RATE = 3e-3
 FINE_TUNE_RATE = 1e-3
@@ -168,18 +175,36 @@ def held_out_errors(model, inputs, targets, fs):
         return errors.numpy(), high_band_ratio(y, t, fs).numpy()
 
 
-def score(errors, high_band):
-    """What the weights are chosen by: the training loss on the selection clips."""
-    return float(np.mean(errors + HIGH_BAND_WEIGHT * np.log1p(high_band)))
+def score(errors, high_band, latch_errors):
+    """What the weights are chosen by: the training loss on the selection clips, plus the error on the
+    quiet tone after each loud lead-in (a clip's pooled ESR cannot see a wrong level on its quiet end)."""
+    return float(np.mean(errors + HIGH_BAND_WEIGHT * np.log1p(high_band)) + np.mean(latch_errors))
+
+
+@dataclass(frozen=True)
+class Selection:
+    clips: np.ndarray
+    targets: np.ndarray
+    latch: behaviour.LatchMaterial
+    latch_targets: np.ndarray
+
+    def score(self, model, fs):
+        errors, high_band = held_out_errors(model, self.clips, self.targets, fs)
+        latch_output = network_output(model, self.latch.clips, fs).numpy().T
+        return score(errors, high_band, behaviour.tail_errors(latch_output, self.latch_targets, self.latch)), errors
+
+
+def selection_draw(spec):
+    clips = programme.held_out_set(spec.fs, VALIDATION_SECONDS, programme.SELECTION).clips
+    latch = behaviour.latch_material(spec.fs, spec.target, programme.SELECTION, SELECTION_LEAD_IN_BANDS_DB)
+    return Selection(clips, spec.target(clips, spec.fs).astype(np.float32), latch, spec.target(latch.clips, spec.fs))
 
 
 def prepared_material(spec):
     shares = programme.BASS_HEAVY_SHARES if spec.bass_heavy else programme.TRAINING_SHARES
     inputs = programme.training_set(spec.fs, spec.clips, CLIP_SECONDS, loud_share=spec.loud_share, shares=shares)
     outputs = spec.target(inputs, spec.fs).astype(np.float32)
-    selection = programme.held_out_set(spec.fs, VALIDATION_SECONDS, programme.SELECTION).clips
-    selection_targets = spec.target(selection, spec.fs).astype(np.float32)
-    return torch.from_numpy(inputs), torch.from_numpy(outputs), selection, selection_targets
+    return torch.from_numpy(inputs), torch.from_numpy(outputs), selection_draw(spec)
 
 
 def loss_samples(clip_samples, warm_up, chunk):
@@ -234,16 +259,15 @@ class BestSoFar:
     the best single measurement.
     """
 
-    def __init__(self, model, run, bands, band_targets, fs):
+    def __init__(self, model, run, selection, fs):
         self.model, self.run, self.fs = model, run, fs
-        self.bands, self.band_targets = bands, band_targets
+        self.selection = selection
         self.weights = model.torch_state_dict()
         self.smoothed = self.lowest_smoothed = float("inf")
         self.stale = 0
 
     def evaluate(self):
-        errors, high_band = held_out_errors(self.model, self.bands, self.band_targets, self.fs)
-        current = score(errors, high_band)
+        current, errors = self.selection.score(self.model, self.fs)
         if current < self.run["score"]:
             self.weights = self.model.torch_state_dict()
             self.run.update(score=current, bands=errors.tolist())
@@ -268,12 +292,12 @@ def train(name, minutes, restart=False, rate=None, log=print):
     keep_freed_memory_mapped()
     model, run = build_model(spec, restart)
     run["rate"] = rate or run["rate"]
-    inputs, outputs, bands, band_targets = prepared_material(spec)
+    inputs, outputs, selection = prepared_material(spec)
     optimiser = torch.optim.Adam(model.parameters(), lr=run["rate"])
     rng = np.random.default_rng(int(run["seconds"]) + 7)
     # Score the starting weights afresh: the target may have changed since the checkpoint.
     run["score"] = float("inf")
-    best = BestSoFar(model, run, bands, band_targets, spec.fs)
+    best = BestSoFar(model, run, selection, spec.fs)
     best.evaluate()
     loss_length = loss_samples(inputs.shape[1], spec.warm_up, spec.chunk)
     trained_before = run["seconds"]
