@@ -200,7 +200,7 @@ def training_set(fs, clips, seconds, loud_share=0.3, seed=TRAINING_SEED, mixed_c
     """[clips, samples] float32 programme material; of every eight clips one is a sustained loud tone,
     one a sustained tone stepping between moderate levels, one loud transients out of silence and one bass notes
     and kicks; the other four come from `mixed_clip(rng, length, fs)`, scaled to a peak, except that
-    with a `sequence_clip(rng, length, fs)` one of them is that, at the levels it chooses itself."""
+    with a `sequence_clip(rng, length, fs)` two of them are that, at the levels it chooses itself."""
     rng = np.random.default_rng(seed)
     length = int(seconds * fs)
     out = np.empty((clips, length), dtype=np.float32)
@@ -212,7 +212,7 @@ def training_set(fs, clips, seconds, loud_share=0.3, seed=TRAINING_SEED, mixed_c
             out[k] = scale_to_peak(sustained_tone(rng, length, fs) * steps, 20.0 * np.log10(steps.max()))
         elif k % 8 == 3:
             out[k] = scale_to_peak(transient_clip(rng, length, fs), rng.uniform(*LOUD_TRANSIENT_PEAKS_DB))
-        elif k % 8 == 2 and sequence_clip is not None:
+        elif k % 8 in (2, 6) and sequence_clip is not None:
             out[k] = sequence_clip(rng, length, fs)
         elif k % 8 == 5:
             out[k] = scale_to_peak(low_frequency_clip(rng, length, fs), draw_peak_db(rng, loud_share))

@@ -161,7 +161,8 @@ def measure(name, folder=MODELS_DIR):
     spec = MODELS[name]
     model = shipped_network(name, folder)
     checkpoint = load_checkpoint(name)
-    entry = {"bands": held_out_measures(model, spec), "training_minutes": round(checkpoint["seconds"] / 60.0, 1),
+    entry = {"bands": held_out_measures(model, spec), "held_out_seconds": BAND_SECONDS,
+             "training_minutes": round(checkpoint["seconds"] / 60.0, 1),
              **behaviour_measures(model, spec)}
     if spec.is_type:
         entry.update(character(model, spec))

@@ -186,6 +186,15 @@ def bowed(rng, length, fs, draw):
     return place_notes(rng, length, fs, draw, 36, 84, note, legato=True)
 
 
+def bass_spectrum(shape, f0, cutoff):
+    """The harmonics' levels of a bass note: 0 a sine, 1 a saw and 2 a square, both low-passed at `cutoff`."""
+    if shape == 0:
+        return lambda freqs: (freqs < 1.5 * f0) * 1.0
+    if shape == 1:
+        return lambda freqs: f0 / freqs / (1.0 + (freqs / cutoff) ** 2)
+    return lambda freqs: f0 / freqs * (np.round(freqs / f0) % 2 == 1) / (1.0 + (freqs / cutoff) ** 2)
+
+
 def bass(rng, length, fs, draw):
     """A bass line from 30 to 170 Hz: sine, filtered saw, square or a picked string, short or legato."""
     shape = rng.integers(4)
@@ -193,13 +202,7 @@ def bass(rng, length, fs, draw):
     def note(f0, note_length):
         if shape == 3:
             return karplus_strong(rng, f0, note_length, fs, rng.uniform(0.005, 0.03), rng.uniform(0.995, 0.9995))
-        cutoff = rng.uniform(300, 2000)
-        if shape == 0:
-            envelope = lambda freqs: (freqs < 1.5 * f0) * 1.0
-        elif shape == 1:
-            envelope = lambda freqs: f0 / freqs / (1.0 + (freqs / cutoff) ** 2)
-        else:
-            envelope = lambda freqs: f0 / freqs * (np.round(freqs / f0) % 2 == 1) / (1.0 + (freqs / cutoff) ** 2)
+        envelope = bass_spectrum(shape, f0, rng.uniform(300, 2000))
         return harmonic_voice(rng, note_length, fs, f0, envelope) * note_envelope(note_length, fs, 0.003, 0.02)
     return place_notes(rng, length, fs, draw, 23, 53, note, legato=rng.random() < 0.5)
 
@@ -217,14 +220,9 @@ def sustained_bass(rng, length, fs, draw):
         if onset >= length:
             break
         f0 = midi_hz(note)
-        if shape == 0:
-            envelope = lambda freqs: (freqs < 1.5 * f0) * 1.0
-        elif shape == 1:
-            envelope = lambda freqs: f0 / freqs / (1.0 + (freqs / cutoff) ** 2)
-        else:
-            envelope = lambda freqs: f0 / freqs * (np.round(freqs / f0) % 2 == 1) / (1.0 + (freqs / cutoff) ** 2)
         note_length = end - onset + int(0.01 * fs)
-        body = harmonic_voice(rng, note_length, fs, f0, envelope) * note_envelope(note_length, fs, 0.01, 0.01)
+        body = harmonic_voice(rng, note_length, fs, f0, bass_spectrum(shape, f0, cutoff)) * \
+            note_envelope(note_length, fs, 0.01, 0.01)
         data.add_at_onset(clip, body, onset)
     return clip
 

@@ -129,11 +129,11 @@ def load_checkpoint(name):
     return torch.load(path) if path.exists() else None
 
 
-def build_model(spec, restart):
-    """The network to train and its run so far: its own checkpoint unless restarting, else the model
+def build_model(spec, restart, run_name):
+    """The network to train and its run so far: the run's own checkpoint unless restarting, else the model
     it starts from, else a fresh network."""
     model = ResidualLstm(seed=sum(map(ord, spec.name)))
-    own = None if restart else load_checkpoint(spec.name)
+    own = None if restart else load_checkpoint(run_name)
     if own is not None:
         model.load_torch_state_dict(own["weights"])
         return model, own
@@ -286,11 +286,14 @@ def halve_rate(optimiser, run):
         group["lr"] = run["rate"]
 
 
-def train(name, minutes, restart=False, rate=None, log=print):
+def train(name, minutes, restart=False, rate=None, log=print, run_name=None):
+    """Trains model `name` for `minutes`; checkpoints under `run_name` (the model's own name unless a run
+    beside the shipped weights is wanted, such as one from scratch that export must not pick up yet)."""
     spec = MODELS[name]
+    run_name = run_name or name
     torch.set_num_threads(1)
     keep_freed_memory_mapped()
-    model, run = build_model(spec, restart)
+    model, run = build_model(spec, restart, run_name)
     run["rate"] = rate or run["rate"]
     inputs, outputs, selection = prepared_material(spec)
     optimiser = torch.optim.Adam(model.parameters(), lr=run["rate"])
@@ -316,10 +319,10 @@ def train(name, minutes, restart=False, rate=None, log=print):
             best.stale = 0
         log(f"{name} {elapsed / 60:.1f} min loss {batch_loss:.5f} held-out {current:.5f} best {run['score']:.5f} "
             f"rate {run['rate']:.2e}")
-        save_checkpoint(name, best.weights, {**run, "seconds": trained_before + elapsed})
+        save_checkpoint(run_name, best.weights, {**run, "seconds": trained_before + elapsed})
     best.evaluate()
     run["seconds"] = trained_before + time.monotonic() - began
-    save_checkpoint(name, best.weights, run)
+    save_checkpoint(run_name, best.weights, run)
     return run
 
 
@@ -329,10 +332,11 @@ def main():
     parser.add_argument("--minutes", type=float, help="training time for this run (default: the model's budget)")
     parser.add_argument("--restart", action="store_true", help="ignore this model's checkpoint")
     parser.add_argument("--rate", type=float, help="learning rate to resume at, instead of the checkpoint's")
+    parser.add_argument("--save-as", help="checkpoint name of this run (default: the model's own), e.g. H_96_fresh")
     args = parser.parse_args()
     spec = MODELS[args.name]
     minutes = args.minutes if args.minutes is not None else spec.minutes
-    run = train(args.name, minutes, args.restart, args.rate, log=lambda s: print(s, flush=True))
+    run = train(args.name, minutes, args.restart, args.rate, log=lambda s: print(s, flush=True), run_name=args.save_as)
     print(f"{args.name} done: held-out score {run['score']:.5f} after {run['seconds'] / 60:.1f} min", flush=True)
 
 
