@@ -37,10 +37,11 @@ protected:
         FAIL() << "no item " << text;
     }
 
-    /** A click on a preset key, then the message loop that delivers the box's change and its load. */
+    /** A click on a preset key (on its picture, the upper half of its bounds), then the message loop that
+        delivers the box's change and its load. */
     void press (RetroCircuitSimpleButton& key)
     {
-        clickDesign (key.getBounds());
+        clickDesign (key.getBounds().withHeight (key.getHeight() / 2));
         EditorTestSupport::runMessageLoopFor (30);
     }
 

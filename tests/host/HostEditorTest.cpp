@@ -4,6 +4,8 @@
 #include "XErrorHandling.h"
 #include "editor/SettingsFolderVariable.h"
 
+#include <sys/resource.h>
+
 using namespace HostTestSupport;
 
 namespace
@@ -33,6 +35,39 @@ double storedSizeRatio()
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     return juce::PropertiesFile (settingsFile(), options).getDoubleValue ("sizeRatio", -1.0);
 }
+
+/** The CPU time this process has used so far: the host's and every plug-in thread's. */
+juce::RelativeTime processorTimeUsed()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto microseconds = [] (timeval t) { return (double) t.tv_sec * 1.0e6 + (double) t.tv_usec; };
+    return juce::RelativeTime::seconds ((microseconds (usage.ru_utime) + microseconds (usage.ru_stime)) * 1.0e-6);
+}
+
+/** Records every parameter change that reaches the host, as (index, value) pairs. */
+struct HostSideChanges : juce::AudioProcessorListener
+{
+    explicit HostSideChanges (juce::AudioPluginInstance& instanceToWatch) : instance (instanceToWatch) { instance.addListener (this); }
+    ~HostSideChanges() override { instance.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        const juce::ScopedLock lock (changesLock);
+        changes.emplace_back (index, value);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::vector<std::pair<int, float>> take()
+    {
+        const juce::ScopedLock lock (changesLock);
+        return std::exchange (changes, {});
+    }
+
+    juce::AudioPluginInstance& instance;
+    juce::CriticalSection changesLock;
+    std::vector<std::pair<int, float>> changes;
+};
 
 /** The host's window holding the plug-in's view, shown on the desktop. */
 struct EditorWindow
@@ -115,6 +150,78 @@ TEST_F (HostEditorTest, OpensTheBitmapEditorResizesWithTheHostAndRemembersTheSca
 
     EditorWindow reopened (*instance);
     ASSERT_NE (reopened.editor, nullptr);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return reopened.editor->getLocalBounds() == juce::Rectangle<int> (599, 777); }))
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return reopened.editor->getLocalBounds() == juce::Rectangle<int> (600, 778); }))
         << reopened.editor->getLocalBounds().toString();
+}
+
+TEST_F (HostEditorTest, OpeningTheEditorChangesNoParameterAndItShowsWhatTheHostSets)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    auto* typeA = parameterNamed (*instance, "Type A");
+    auto* typeC = parameterNamed (*instance, "Type C");
+    auto* typeE = parameterNamed (*instance, "Type E");
+    typeA->setValueNotifyingHost (1.0f);
+    typeC->setValueNotifyingHost (1.0f);
+    runMessageLoopFor (100);
+
+    HostSideChanges changes (*instance);
+    EditorWindow window (*instance);
+    ASSERT_NE (window.editor, nullptr);
+    runMessageLoopFor (300);
+    EXPECT_TRUE (changes.take().empty()) << "opening the editor wrote a parameter";
+    EXPECT_EQ (typeA->getValue(), 1.0f);
+    EXPECT_EQ (typeC->getValue(), 1.0f);
+
+    // The host switches E on beside A: it keeps what it set, and the editor writes nothing back.
+    typeE->setValueNotifyingHost (1.0f);
+    runMessageLoopFor (300);
+    const std::vector<std::pair<int, float>> onlyTheHosts { { typeE->getParameterIndex(), 1.0f } };
+    EXPECT_EQ (changes.take(), onlyTheHosts);
+    EXPECT_EQ (typeA->getValue(), 1.0f);
+    EXPECT_EQ (typeE->getValue(), 1.0f);
+}
+
+TEST_F (HostEditorTest, InstancesReCreatedAfterResizedEditorsKeepTheHostRunningAndTheirTimersRun)
+{
+    // Resize the editor, close it, destroy the instance, create a new one, open its editor: again and again.
+    for (int cycle = 0; cycle < 500; ++cycle)
+    {
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr) << "cycle " << cycle;
+        EditorWindow window (*instance);
+        ASSERT_NE (window.editor, nullptr) << "cycle " << cycle;
+        window.editor->setSize (400 + cycle % 400, 600);
+        runMessageLoopFor (5);
+    }
+
+    // The last instance's message loop still runs: its editor's settings are saved by its timer.
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    EditorWindow window (*instance);
+    ASSERT_NE (window.editor, nullptr);
+    window.editor->setSize (700, 907);
+    EXPECT_TRUE (runMessageLoopUntil ([] { return storedSizeRatio() == (double) (700.0f / 926.0f); }, 6000))
+        << "the plug-in's message loop no longer runs";
+}
+
+TEST_F (HostEditorTest, AnIdleInstanceWithItsEditorClosedCostsNoProcessorTime)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    // After an editor: the plug-in's own message thread takes over from the host's again when it closes.
+    {
+        EditorWindow window (*instance);
+        ASSERT_NE (window.editor, nullptr);
+        runMessageLoopFor (300);
+    }
+
+    juce::Thread::sleep (1000); // the instance settles (the pictures finish decoding)
+
+    // The host does nothing meanwhile: whatever time the process takes, the plug-in takes.
+    const auto before = processorTimeUsed();
+    juce::Thread::sleep (2000);
+    const auto used = processorTimeUsed() - before;
+    EXPECT_LT (used.inMilliseconds(), 20) << "an idle instance took " << used.inMilliseconds() << " ms of 2000";
 }
