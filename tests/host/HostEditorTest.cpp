@@ -4,7 +4,7 @@
 #include "XErrorHandling.h"
 #include "editor/SettingsFolderVariable.h"
 
-#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace HostTestSupport;
 
@@ -36,13 +36,20 @@ double storedSizeRatio()
     return juce::PropertiesFile (settingsFile(), options).getDoubleValue ("sizeRatio", -1.0);
 }
 
-/** The CPU time this process has used so far: the host's and every plug-in thread's. */
-juce::RelativeTime processorTimeUsed()
+/** The time on a processor that the plug-in's threads have had so far: every thread of this process but the host's
+    own (its main thread) and the framework's timer threads (the host's cannot be told from the plug-in's; they only
+    wait and post), so the plug-in's message thread and whatever else it runs. From the scheduler's account, in
+    nanoseconds: sampled clock ticks are far too coarse here. */
+std::int64_t pluginThreadsTimeNs()
 {
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    const auto microseconds = [] (timeval t) { return (double) t.tv_sec * 1.0e6 + (double) t.tv_usec; };
-    return juce::RelativeTime::seconds ((microseconds (usage.ru_utime) + microseconds (usage.ru_stime)) * 1.0e-6);
+    std::int64_t total = 0;
+    const auto mainThread = juce::String (getpid());
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getFileName() != mainThread && task.getChildFile ("comm").loadFileAsString().trim() != "JUCE Timer")
+            total += task.getChildFile ("schedstat").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getLargeIntValue();
+
+    return total;
 }
 
 /** Records every parameter change that reaches the host, as (index, value) pairs. */
@@ -219,9 +226,8 @@ TEST_F (HostEditorTest, AnIdleInstanceWithItsEditorClosedCostsNoProcessorTime)
 
     juce::Thread::sleep (1000); // the instance settles (the pictures finish decoding)
 
-    // The host does nothing meanwhile: whatever time the process takes, the plug-in takes.
-    const auto before = processorTimeUsed();
+    const auto before = pluginThreadsTimeNs();
     juce::Thread::sleep (2000);
-    const auto used = processorTimeUsed() - before;
-    EXPECT_LT (used.inMilliseconds(), 20) << "an idle instance took " << used.inMilliseconds() << " ms of 2000";
+    const auto usedMs = (double) (pluginThreadsTimeNs() - before) * 1.0e-6;
+    EXPECT_LT (usedMs, 10.0) << "an idle instance took " << usedMs << " ms of 2000";
 }
