@@ -135,7 +135,8 @@ CorvidAudioProcessor::CorvidAudioProcessor()
     loadModelBank();
 
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, stateType, createParameterLayout());
-    presetManager = ProcessorPresetManager::createForNewProcessor (*this, *valueTreeState);
+    presetManager = std::make_unique<ProcessorPresetManager> (*this, *valueTreeState, ProcessorPresetManager::userPresetFolder());
+    presetManager->setUpForNewProcessor();
 
     cacheRawParameters();
 }
@@ -908,10 +909,15 @@ void CorvidAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void CorvidAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // Write a copy taken under the tree's lock, so a host saving on its own thread never reads a tree
-    // that a restore on another thread is replacing.
+    // The parameters' own values and a copy of the preset properties: a host saving on its own thread then
+    // neither writes into the state tree (as the framework's copy does, bringing pending values into it) nor
+    // reads the tree while the message thread changes it.
+    const auto currentValue = [this] (const juce::RangedAudioParameter& parameter)
+    { return valueTreeState->getRawParameterValue (parameter.paramID)->load(); };
+
     juce::MemoryOutputStream stream (destData, false);
-    valueTreeState->copyState().writeToStream (stream);
+    HostStateSanitiser::withParameterValues (presetManager->presetPropertiesOfState(), getParameters(), currentValue)
+        .writeToStream (stream);
 }
 
 void CorvidAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -929,6 +935,7 @@ void CorvidAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (! tree.hasType (stateType))
         return;
 
+    const ProcessorPresetManager::ScopedRestore restore (*presetManager);
     valueTreeState->replaceState (HostStateSanitiser::sanitise (tree, getParameters()));
 }
 
