@@ -72,7 +72,9 @@ std::string settingsFileOfShape (int shape)
 
     switch (shape)
     {
-        case 0: return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n  <VALUE name=\"sizeRatio\" val=\"0.7\"/>\r\n</PROPERTIES>\r\n";
+        case 0:
+            return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                   "<PROPERTIES>\r\n  <VALUE name=\"sizeRatio\" val=\"0.7\"/>\r\n</PROPERTIES>\r\n";
         case 1: return "<PROPERTIES><?x?>a</PROPERTIES>";
         case 2: return "<PROPERTIES>" + repeated ("<a>", 100000);
         case 3: return "<PROPERTIES>" + repeated ("<VALUE name=\"k\" val=\"1\"/>", 30000) + "</PROPERTIES>";

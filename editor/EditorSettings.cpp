@@ -37,7 +37,11 @@ public:
                 if (! readValue())
                     return false;
 
-            if (! (take ("</PROPERTIES") && (skipSpace(), take (">"))))
+            if (! take ("</PROPERTIES"))
+                return false;
+
+            skipSpace();
+            if (! take (">"))
                 return false;
         }
 
@@ -77,7 +81,7 @@ private:
     bool skipSpace()
     {
         const auto start = position;
-        while (position < bytes.size() && (bytes[position] == ' ' || bytes[position] == '\t' || bytes[position] == '\n' || bytes[position] == '\r'))
+        while (position < bytes.size() && std::string_view (" \t\n\r").find (bytes[position]) != std::string_view::npos)
             ++position;
         return position > start;
     }
@@ -236,8 +240,9 @@ std::optional<double> EditorSettings::readSizeRatio (std::string_view bytes)
 std::optional<double> EditorSettings::readSizeRatio (const juce::File& settingsFile)
 {
     // A regular file only: a pipe or a device in its place could keep a read waiting for ever.
+    const auto path = std::filesystem::u8path (settingsFile.getFullPathName().toRawUTF8());
     std::error_code error;
-    if (! std::filesystem::is_regular_file (settingsFile.getFullPathName().toStdString(), error))
+    if (! std::filesystem::is_regular_file (path, error))
         return std::nullopt;
 
     juce::FileInputStream in (settingsFile);

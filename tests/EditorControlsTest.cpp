@@ -276,7 +276,8 @@ TEST_F (EditorControlsTest, WhatTheHostSetsTheEditorShowsWithoutWritingBack)
     EXPECT_EQ (litTypeButtons(), std::vector<int> { 1 });
     EXPECT_EQ (shownScreens(), std::vector<int> { 1 });
 
-    const std::vector<std::pair<juce::String, float>> onlyTheHosts { { "typeEbutton", 1.0f }, { "typeAbutton", 0.0f }, { "typeBbutton", 1.0f } };
+    const std::vector<std::pair<juce::String, float>> onlyTheHosts { { "typeEbutton", 1.0f }, { "typeAbutton", 0.0f },
+                                                                     { "typeBbutton", 1.0f } };
     EXPECT_EQ (writes.writes, onlyTheHosts);
 }
 
