@@ -54,7 +54,7 @@ const std::vector<Step> everyStage = {
       4, preparedBlockSize },
     { "a whole type change with its warm-up", { { "typeAbutton", 0.0f }, { "typeGbutton", 1.0f } }, 12, preparedBlockSize },
     { "power off", { { "powerButton", 0.0f } }, 2, preparedBlockSize },
-    { "power on again", { { "powerButton", 1.0f } }, 2, preparedBlockSize },
+    { "power on again, fading over from the delayed input", { { "powerButton", 1.0f } }, 4, preparedBlockSize },
     { "a host block shorter than prepared", {}, 3, 100 },
     { "a host block longer than prepared, processed in pieces", {}, 2, 700 },
 };
