@@ -120,9 +120,11 @@ void BM_OutputFiltersDoublePrecision (benchmark::State& state)
 BENCHMARK (BM_OutputFiltersSinglePrecision)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_OutputFiltersDoublePrecision)->Unit (benchmark::kMicrosecond);
 
+// Blocks of 1 and 16 samples show what a block costs beyond its samples (hosts send them around automation
+// points and loop ends).
 BENCHMARK (BM_ProcessBlock)
     ->ArgNames ({ "rate", "block", "all_on" })
-    ->ArgsProduct ({ { 44100, 48000 }, { 64, 512, 2048 }, { 0, 1 } })
+    ->ArgsProduct ({ { 44100, 48000 }, { 1, 16, 64, 512, 2048 }, { 0, 1 } })
     ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (BM_NetworksOnly)

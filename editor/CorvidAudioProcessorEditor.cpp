@@ -310,51 +310,7 @@ void CorvidAudioProcessorEditor::onTypeClicked (int index)
         typeScreens[j].setVisible (j == k);
 }
 
-void CorvidAudioProcessorEditor::onSavePresetClicked()
-{
-    audioProcessor.presetManager->savePreset (&presetBox, juce::File());
-    presetBox.refreshPresetList();
-}
-
-void CorvidAudioProcessorEditor::onDeletePresetClicked()
-{
-    auto& manager = *audioProcessor.presetManager;
-    const auto file = manager.presetFileAt (presetBox.getSelectedItemIndex());
-
-    // Only a preset the box listed, and only inside the preset folder: a link in the folder that leads
-    // elsewhere never gets anything outside deleted.
-    if (! file.existsAsFile() || ! manager.holdsPresetFile (file))
-        return;
-
-    file.deleteFile();
-
-    presetBox.presetModifiedValue = false;
-    presetBox.currentPresetValue = juce::String();
-    presetBox.refreshPresetList();
-    presetBox.setSelectedId (0, juce::sendNotificationSync);
-}
-
-void CorvidAudioProcessorEditor::onPreviousPresetClicked()
-{
-    auto index = presetBox.getSelectedItemIndex();
-
-    // From the first item, or from no item, round to the last.
-    if (index <= 0)
-        index = presetBox.getNumItems();
-
-    presetBox.setSelectedId (presetBox.getItemId (index - 1), juce::sendNotificationAsync);
-}
-
-void CorvidAudioProcessorEditor::onNextPresetClicked()
-{
-    const auto numItems = presetBox.getNumItems();
-
-    if (numItems == 0)
-    {
-        presetBox.setSelectedId (0, juce::sendNotificationAsync);
-        return;
-    }
-
-    const auto index = (presetBox.getSelectedItemIndex() + 1) % numItems;
-    presetBox.setSelectedId (presetBox.getItemId (index), juce::sendNotificationAsync);
-}
+void CorvidAudioProcessorEditor::onSavePresetClicked() { presetBox.saveAsNewPreset(); }
+void CorvidAudioProcessorEditor::onDeletePresetClicked() { presetBox.deleteCurrentPreset(); }
+void CorvidAudioProcessorEditor::onPreviousPresetClicked() { presetBox.stepToPreset (-1); }
+void CorvidAudioProcessorEditor::onNextPresetClicked() { presetBox.stepToPreset (1); }

@@ -110,3 +110,51 @@ void PresetLookAndFeel::drawSubMenuArrow (juce::Graphics& g, juce::Rectangle<int
     arrow.lineTo (x, centreY + arrowH * 0.5f);
     g.strokePath (arrow, juce::PathStrokeType (2.0f));
 }
+
+juce::String PresetLookAndFeel::fitOnOneLine (const juce::String& text, const juce::Font& font, float width)
+{
+    if (font.getStringWidthFloat (text) <= width)
+        return text;
+
+    const juce::String mark (text.endsWithChar ('*') ? "*" : "");
+    const auto name = text.dropLastCharacters (mark.length());
+    const auto shortened = [&] (int length) { return name.substring (0, length).trimEnd() + juce::String::charToString (0x2026) + mark; };
+
+    // The longest start that fits, found by halving: widths grow with the length.
+    int fits = 0, tooLong = name.length();
+    while (tooLong - fits > 1)
+    {
+        const auto length = (fits + tooLong) / 2;
+        (font.getStringWidthFloat (shortened (length)) <= width ? fits : tooLong) = length;
+    }
+
+    return shortened (fits);
+}
+
+void PresetLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    if (dynamic_cast<juce::ComboBox*> (label.getParentComponent()) == nullptr || label.isBeingEdited())
+    {
+        LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    drawBoxText (g, label, label.getText(),
+                 label.findColour (juce::Label::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+}
+
+void PresetLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)
+{
+    drawBoxText (g, label, box.getTextWhenNothingSelected(), findColour (juce::ComboBox::textColourId).withMultipliedAlpha (0.5f));
+}
+
+void PresetLookAndFeel::drawBoxText (juce::Graphics& g, juce::Label& label, const juce::String& text, juce::Colour colour)
+{
+    const auto font = getLabelFont (label);
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+
+    g.setColour (colour);
+    g.setFont (font);
+    g.drawText (fitOnOneLine (text, font, (float) area.getWidth()), area, label.getJustificationType(), false);
+}

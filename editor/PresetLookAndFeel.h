@@ -23,6 +23,14 @@ public:
         the box's height; these offsets are screen pixels and do not follow the editor's scale. */
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
 
+    /** The box's text on one line, whatever the box's height: the label of a combo box draws through here. */
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+    void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
+
+    /** The text, or when it is wider than `width` the longest start of it that fits with an ellipsis; a "*"
+        that marks a modified preset stays at the end. */
+    static juce::String fitOnOneLine (const juce::String& text, const juce::Font& font, float width);
+
     static constexpr juce::uint32 warmGrey = 0xff4b473d;
     static constexpr juce::uint32 darkWarmGrey = 0xff3d392e;
 
@@ -31,6 +39,7 @@ private:
     juce::Font displayFont (float height) const;
     void drawMenuItemIndicator (juce::Graphics&, juce::Rectangle<int>& itemArea, bool isTicked, const juce::Drawable* icon);
     void drawSubMenuArrow (juce::Graphics&, juce::Rectangle<int>& itemArea);
+    void drawBoxText (juce::Graphics&, juce::Label&, const juce::String& text, juce::Colour);
 
     // Square corners everywhere the look fills.
     const float cornerSize = 0.0f;

@@ -1,24 +1,9 @@
 #include "PresetBox.h"
 
-#include "presets/NativePath.h"
-
 #include <algorithm>
-#include <optional>
 
 namespace
 {
-/** The folder with every link resolved: two paths to one real folder give the same answer. */
-std::optional<std::filesystem::path> realFolderPath (const juce::File& folder)
-{
-    std::error_code error;
-    auto path = std::filesystem::canonical (nativePathOf (folder), error);
-
-    if (error)
-        return std::nullopt;
-
-    return path;
-}
-
 /** Keeps the list sorted by full path with letter case ignored; an equal path goes after those already there. */
 void insertSortedByPath (juce::Array<juce::File>& files, const juce::File& file)
 {
@@ -34,43 +19,28 @@ PresetBox::PresetBox (ProcessorPresetManager& manager)
     setTextWhenNothingSelected ("No Preset Selected");
     setTextWhenNoChoicesAvailable ("No Presets In Directory");
     onChange = [this] { loadSelectedPreset(); };
-    bindPresetValues();
-    presetManager->valueTreeState.state.addListener (this);
+    presetManager->addListener (this);
     refreshPresetList();
 }
 
 PresetBox::~PresetBox()
 {
-    presetManager->valueTreeState.state.removeListener (this);
-}
-
-void PresetBox::bindPresetValues()
-{
-    auto& state = presetManager->valueTreeState.state;
-    currentPresetValue.referTo (state.getPropertyAsValue (presetManager->currentPresetId, nullptr));
-    presetModifiedValue.referTo (state.getPropertyAsValue (presetManager->presetModifiedId, nullptr));
+    presetManager->removeListener (this);
 }
 
 void PresetBox::refreshPresetList()
 {
     presetManager->presetPaths.clearQuick();
-    clear (juce::sendNotificationAsync);
+    clear (juce::dontSendNotification);
     scanPresetFolder (*getRootMenu(), presetFolder);
     nextItemId = 1;
-
-    setText (currentPresetValue.toString(), juce::dontSendNotification);
-
-    if ((bool) presetModifiedValue.getValue())
-        setText (getItemText (getSelectedItemIndex()) + "*", juce::dontSendNotification);
+    showCurrentPreset();
 }
 
 void PresetBox::scanPresetFolder (juce::PopupMenu& menu, const juce::File& folder)
 {
     VisitedFolders visited;
-
-    if (const auto root = realFolderPath (folder))
-        visited.insert (*root);
-
+    visited.enter (folder);
     scanFolder (menu, folder, visited, 0);
 }
 
@@ -86,13 +56,8 @@ void PresetBox::scanFolder (juce::PopupMenu& menu, const juce::File& folder, Vis
         {
             insertSortedByPath (presetFiles, file);
         }
-        else if (entry.isDirectory() && depth < maxFolderDepth)
+        else if (entry.isDirectory() && depth < maxFolderDepth && visited.enter (file))
         {
-            const auto realPath = realFolderPath (file);
-
-            if (! realPath || ! visited.insert (*realPath).second)
-                continue;
-
             juce::PopupMenu subMenu;
             scanFolder (subMenu, file, visited, depth + 1);
             menu.addSubMenu (file.getFileNameWithoutExtension(), subMenu);
@@ -106,15 +71,43 @@ void PresetBox::scanFolder (juce::PopupMenu& menu, const juce::File& folder, Vis
     }
 }
 
-void PresetBox::loadSelectedPreset()
+void PresetBox::showCurrentPreset()
 {
-    const juce::ScopedValueSetter<bool> loading (isLoadingPreset, true);
+    const auto index = presetManager->currentPresetIndex();
+    const auto modified = presetManager->isPresetModified();
 
-    const auto index = getSelectedItemIndex();
-
-    if (index < 0)
+    if (index >= 0 && ! modified)
+    {
+        setSelectedItemIndex (index, juce::dontSendNotification);
         return;
+    }
 
+    const auto name = index >= 0 ? getItemText (index) : presetManager->presetName();
+
+    // The mark goes behind a name; with no name (after a delete) there is nothing it could mark.
+    showUnselectedText (name.isEmpty() || ! modified ? name : name + "*");
+}
+
+void PresetBox::showUnselectedText (const juce::String& text)
+{
+    setSelectedId (0, juce::dontSendNotification);
+    textLabel().setText (text, juce::dontSendNotification);
+    repaint();
+}
+
+juce::Label& PresetBox::textLabel()
+{
+    // A combo box's one child is the label that shows its text; the framework makes it with the box.
+    return *dynamic_cast<juce::Label*> (getChildComponent (0));
+}
+
+void PresetBox::presetChanged()
+{
+    showCurrentPreset();
+}
+
+void PresetBox::loadPresetAt (int index)
+{
     auto file = presetManager->presetFileAt (index);
 
     if (! file.exists())
@@ -122,20 +115,84 @@ void PresetBox::loadSelectedPreset()
             file = chosen;
 
     presetManager->loadPresetFile (file);
+
+    // The preset loaded, or, when the file was refused, the one that is still there.
+    showCurrentPreset();
 }
 
-void PresetBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+void PresetBox::loadSelectedPreset()
 {
-    if (isLoadingPreset || property == presetManager->currentPresetId || property == presetManager->presetModifiedId)
-        return;
-
-    auto& state = presetManager->valueTreeState.state;
-
-    if (! (bool) state[presetManager->presetModifiedId])
-        state.setProperty (presetManager->presetModifiedId, true, nullptr);
+    if (const auto index = getSelectedItemIndex(); index >= 0)
+        loadPresetAt (index);
 }
 
-void PresetBox::valueTreeRedirected (juce::ValueTree&)
+void PresetBox::saveAsNewPreset()
 {
-    bindPresetValues();
+    presetManager->savePreset (nullptr, {});
+    refreshPresetList();
+}
+
+void PresetBox::deleteCurrentPreset()
+{
+    if (presetManager->moveCurrentPresetToTrash())
+        refreshPresetList();
+}
+
+void PresetBox::stepToPreset (int direction)
+{
+    const auto numPresets = presetManager->presetPaths.size();
+    auto index = presetManager->currentPresetIndex();
+
+    if (index < 0)
+        index = direction > 0 ? -1 : numPresets;
+
+    // A preset another instance deleted (or a folder named like one) is passed over, not asked for.
+    for (int step = 0; step < numPresets; ++step)
+    {
+        index = (index + direction + numPresets) % numPresets;
+
+        if (isRegularFile (presetManager->presetFileAt (index)))
+        {
+            loadPresetAt (index);
+            return;
+        }
+    }
+}
+
+void PresetBox::showPopup()
+{
+    popupMenu().showMenuAsync (popupOptions(), [box = SafePointer<PresetBox> (this)] (int chosenId)
+                               {
+                                   if (box != nullptr)
+                                       box->popupMenuFinished (chosenId);
+                               });
+}
+
+juce::PopupMenu PresetBox::popupMenu()
+{
+    auto menu = *getRootMenu();
+    const auto currentId = presetManager->currentPresetIndex() + 1;
+
+    if (menu.getNumItems() == 0)
+        menu.addItem (1, getTextWhenNoChoicesAvailable(), false, false);
+
+    for (juce::PopupMenu::MenuItemIterator iterator (menu, true); iterator.next();)
+        iterator.getItem().isTicked = currentId != 0 && iterator.getItem().itemID == currentId;
+
+    menu.setLookAndFeel (&getLookAndFeel());
+    return menu;
+}
+
+void PresetBox::popupMenuFinished (int chosenId)
+{
+    hidePopup();
+
+    if (chosenId != 0)
+        loadPresetAt (chosenId - 1); // item k has id k + 1
+}
+
+juce::PopupMenu::Options PresetBox::popupOptions()
+{
+    return getLookAndFeel().getOptionsForComboBoxPopupMenu (*this, textLabel())
+        .withItemThatMustBeVisible (presetManager->currentPresetIndex() + 1);
 }

@@ -1,6 +1,7 @@
 #include "ProcessorPresetManager.h"
 
 #include "presets/NativePath.h"
+#include "presets/VisitedFolders.h"
 
 #include <algorithm>
 #include <optional>
@@ -9,14 +10,14 @@ namespace
 {
 /** Writes the bytes to a hidden file beside the target and only then puts it in the target's place, so a
     write that fails part-way (a full disk, a size limit) leaves an existing preset exactly as it was.
-    The hidden file does not end in the preset extension, so a preset list never shows one left behind. */
+    The hidden file's name is short and does not grow with the target's, so every name the file system takes
+    for a preset can be saved; it does not end in the preset extension, so no preset list shows one left behind. */
 bool replaceFileContents (const juce::File& target, const juce::MemoryBlock& bytes)
 {
     if (bytes.isEmpty())
         return false;
 
-    const auto hiddenName = "." + target.getFileName() + "-"
-                            + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".saving";
+    const auto hiddenName = ".preset-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".saving";
     const juce::TemporaryFile temporary (target, target.getSiblingFile (hiddenName));
 
     {
@@ -40,10 +41,11 @@ bool replaceFileContents (const juce::File& target, const juce::MemoryBlock& byt
 }
 
 /** The whole file, or nothing when it is not a regular file, cannot be read or is too large to be a preset.
+    Anything else (a named pipe above all, whose opening waits for a writer) is refused before it is opened.
     The size stays 64-bit until it is known to be small, so a huge file can never pass as a small one. */
 std::optional<juce::MemoryBlock> readPresetBytes (const juce::File& file, juce::int64 maxBytes)
 {
-    if (! file.existsAsFile())
+    if (! isRegularFile (file))
         return std::nullopt;
 
     juce::FileInputStream stream (file);
@@ -58,6 +60,52 @@ std::optional<juce::MemoryBlock> readPresetBytes (const juce::File& file, juce::
         return std::nullopt;
 
     return bytes;
+}
+
+/** Copies a folder's tree: each folder's regular files first (an existing file of the same name is replaced),
+    then its sub-folders. A file that cannot be copied is passed over, not the rest; each real folder is
+    entered once and no deeper than a preset list goes, so links back up the tree cannot repeat it. */
+void copyFolderTree (const juce::File& from, const juce::File& to, VisitedFolders& visited, int depth)
+{
+    to.createDirectory();
+    juce::Array<juce::File> subFolders;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (from, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto source = entry.getFile();
+
+        if (entry.isDirectory())
+            subFolders.add (source);
+        else if (isRegularFile (source))
+            source.copyFileTo (to.getChildFile (source.getFileName()));
+    }
+
+    if (depth >= VisitedFolders::maxDepth)
+        return;
+
+    for (const auto& folder : subFolders)
+        if (visited.enter (folder))
+            copyFolderTree (folder, to.getChildFile (folder.getFileName()), visited, depth + 1);
+}
+
+/** The framework's move to the trash. On Linux it moves only into a trash folder that exists already, and a user
+    who has never thrown anything away has none: the desktop's standard trash folder is then made, private to
+    the user as desktops make it, and the move tried again. */
+bool moveToTrash (const juce::File& file)
+{
+    if (file.moveToTrash())
+        return true;
+
+   #if JUCE_LINUX || JUCE_BSD
+    const auto trash = nativePathOf (juce::File ("~/.local/share/Trash"));
+    std::error_code error;
+    std::filesystem::create_directories (trash / "files", error);
+    std::filesystem::create_directories (trash / "info", error);
+    std::filesystem::permissions (trash, std::filesystem::perms::owner_all, error);
+    return file.moveToTrash();
+   #else
+    return false;
+   #endif
 }
 
 /** "New Preset.rcp", or the first of "New Preset (2).rcp", "New Preset (3).rcp"... that is free. The framework's
@@ -81,8 +129,26 @@ juce::String presetPattern (const juce::String& extension)
 
 ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorToUse,
                                                 juce::AudioProcessorValueTreeState& stateToUse, const juce::File& folder)
-    : processor (processorToUse), valueTreeState (stateToUse), presetFolder (folder)
+    : processor (processorToUse),
+      valueTreeState (stateToUse),
+      presetFolder (folder),
+      lastParameterValues ((size_t) processorToUse.getParameters().size())
 {
+    for (auto* parameter : processor.getParameters())
+    {
+        lastParameterValues[(size_t) parameter->getParameterIndex()] = parameter->getValue();
+        parameter->addListener (this);
+    }
+
+    startTimer (modificationPollMilliseconds);
+}
+
+ProcessorPresetManager::~ProcessorPresetManager()
+{
+    stopTimer();
+
+    for (auto* parameter : processor.getParameters())
+        parameter->removeListener (this);
 }
 
 juce::File ProcessorPresetManager::userPresetFolder()
@@ -96,49 +162,58 @@ juce::File ProcessorPresetManager::legacyPresetFolder()
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Helmwick/Presets/CARVELLE");
 }
 
-std::unique_ptr<ProcessorPresetManager>
-    ProcessorPresetManager::createForNewProcessor (juce::AudioProcessor& processorToUse,
-                                                   juce::AudioProcessorValueTreeState& stateToUse)
+void ProcessorPresetManager::setUpForNewProcessor()
 {
-    const auto folder = userPresetFolder();
     const auto legacyFolder = legacyPresetFolder();
 
     // Only while the preset folder does not exist yet: once this has made it, the copy never runs again.
-    if (legacyFolder.isDirectory() && ! folder.isDirectory())
+    if (legacyFolder.isDirectory() && ! presetFolder.isDirectory())
     {
-        folder.createDirectory();
-        legacyFolder.copyDirectoryTo (folder);
+        VisitedFolders visited;
+        visited.enter (legacyFolder);
+        copyFolderTree (legacyFolder, presetFolder, visited, 0);
     }
 
-    auto manager = std::make_unique<ProcessorPresetManager> (processorToUse, stateToUse, folder);
-    folder.createDirectory();
+    presetFolder.createDirectory();
+    setPresetProperties ("Default", false);
 
-    auto& state = stateToUse.state;
-    state.setProperty (manager->currentPresetId, "Default", nullptr);
-    state.setProperty (manager->presetModifiedId, false, nullptr);
-
-    const auto defaultPreset = folder.getChildFile ("Default" + manager->presetExtension);
+    const auto defaultPreset = presetFolder.getChildFile ("Default" + presetExtension);
 
     if (! defaultPreset.existsAsFile())
-        manager->savePreset (nullptr, defaultPreset);
+    {
+        savePreset (nullptr, defaultPreset);
+        return;
+    }
 
-    return manager;
+    // A default preset that holds exactly this fresh state is the one this instance starts from.
+    juce::MemoryBlock freshState;
+    processor.getStateInformation (freshState);
+
+    if (readPresetBytes (defaultPreset, maxPresetFileBytes) == freshState)
+        rememberPresetFile (defaultPreset);
 }
 
 void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToExclude, const juce::File& file)
 {
-    const auto target = file != juce::File() ? file : chooseFile (saveChooserRequest());
+    auto target = file;
 
     if (target == juce::File())
-        return;
+    {
+        target = chooseFile (saveChooserRequest());
 
-    // Parameter values still waiting for the parameter tree's timer would otherwise reach the tree while the
-    // state is taken, after the properties below, and mark the preset being saved as modified.
-    valueTreeState.copyState();
+        if (target == juce::File())
+            return;
 
-    const auto& state = valueTreeState.state;
-    const auto previousName = state[currentPresetId];
-    const auto previousModified = state[presetModifiedId];
+        // The choosers of some systems add no extension, and a file without it would never be listed.
+        if (! target.hasFileExtension (presetExtension))
+            target = target.getSiblingFile (target.getFileName() + presetExtension);
+    }
+
+    const auto previousName = presetName();
+    const auto previousModified = valueTreeState.state[presetModifiedId];
+
+    // Every change made so far is in the bytes taken below, so none of them marks the new preset modified.
+    const auto changeWasPending = parameterChangePending.exchange (false);
 
     // Set before the state is taken, so the file carries its own name and an unmodified flag.
     setPresetProperties (target.getFileNameWithoutExtension(), false, listenerToExclude);
@@ -148,24 +223,45 @@ void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
 
     // The box must not go on naming a preset that was never written.
     if (! replaceFileContents (target, bytes))
+    {
         setPresetProperties (previousName, previousModified, listenerToExclude);
+        if (changeWasPending)
+            parameterChangePending = true;
+        return;
+    }
+
+    rememberPresetFile (target);
+    notifyPresetChanged();
 }
 
 void ProcessorPresetManager::setPresetProperties (const juce::var& name, const juce::var& modified,
                                                   juce::ValueTree::Listener* listenerToExclude)
 {
-    auto& state = valueTreeState.state;
+    {
+        const juce::ScopedLock lock (propertiesLock);
+        auto& state = valueTreeState.state;
 
-    if (listenerToExclude != nullptr)
-    {
-        state.setPropertyExcludingListener (listenerToExclude, currentPresetId, name, nullptr);
-        state.setPropertyExcludingListener (listenerToExclude, presetModifiedId, modified, nullptr);
+        if (listenerToExclude != nullptr)
+        {
+            state.setPropertyExcludingListener (listenerToExclude, currentPresetId, name, nullptr);
+            state.setPropertyExcludingListener (listenerToExclude, presetModifiedId, modified, nullptr);
+        }
+        else
+        {
+            state.setProperty (currentPresetId, name, nullptr);
+            state.setProperty (presetModifiedId, modified, nullptr);
+        }
     }
-    else
-    {
-        state.setProperty (currentPresetId, name, nullptr);
-        state.setProperty (presetModifiedId, modified, nullptr);
-    }
+
+    notifyPresetChanged();
+}
+
+void ProcessorPresetManager::addListener (Listener* listener) { listeners.add (listener); }
+void ProcessorPresetManager::removeListener (Listener* listener) { listeners.remove (listener); }
+
+void ProcessorPresetManager::notifyPresetChanged()
+{
+    listeners.call ([] (Listener& listener) { listener.presetChanged(); });
 }
 
 bool ProcessorPresetManager::loadPresetFile (const juce::File& file)
@@ -175,7 +271,56 @@ bool ProcessorPresetManager::loadPresetFile (const juce::File& file)
     if (! bytes)
         return false;
 
-    processor.setStateInformation (bytes->getData(), (int) bytes->getSize());
+    {
+        // Held across the restore, so that a restore by the host on another thread cannot pass for this one.
+        const juce::ScopedLock lock (propertiesLock);
+        const auto restoresBefore = restoreCount.load();
+
+        processor.setStateInformation (bytes->getData(), (int) bytes->getSize());
+
+        if (restoreCount.load() == restoresBefore)
+            return false;
+
+        nameUnnamedPreset (file);
+        rememberPresetFile (file);
+    }
+
+    notifyPresetChanged();
+    return true;
+}
+
+void ProcessorPresetManager::nameUnnamedPreset (const juce::File& file)
+{
+    auto& state = valueTreeState.state;
+
+    if (! state.hasProperty (currentPresetId))
+        state.setProperty (currentPresetId, file.getFileNameWithoutExtension(), nullptr);
+
+    if (! state.hasProperty (presetModifiedId))
+        state.setProperty (presetModifiedId, false, nullptr);
+}
+
+void ProcessorPresetManager::rememberPresetFile (const juce::File& file)
+{
+    presetFile = file;
+    presetFileRestore = restoreCount.load();
+}
+
+juce::File ProcessorPresetManager::currentPresetFile() const
+{
+    return presetFileRestore == restoreCount.load() ? presetFile : juce::File();
+}
+
+bool ProcessorPresetManager::moveCurrentPresetToTrash()
+{
+    const auto file = currentPresetFile();
+
+    // Only inside the preset folder: a link in the folder that leads elsewhere never gets anything outside moved.
+    if (file == juce::File() || ! isRegularFile (file) || ! holdsPresetFile (file) || ! moveToTrash (file))
+        return false;
+
+    presetFile = juce::File();
+    setPresetProperties ("", false);
     return true;
 }
 
@@ -195,6 +340,84 @@ bool ProcessorPresetManager::holdsPresetFile (const juce::File& file) const
 juce::File ProcessorPresetManager::presetFileAt (int index) const
 {
     return juce::isPositiveAndBelow (index, presetPaths.size()) ? presetPaths.getReference (index) : juce::File();
+}
+
+int ProcessorPresetManager::currentPresetIndex() const
+{
+    const auto file = currentPresetFile();
+    return file == juce::File() ? -1 : presetPaths.indexOf (file);
+}
+
+juce::String ProcessorPresetManager::presetName() const
+{
+    const juce::ScopedLock lock (propertiesLock);
+    return valueTreeState.state[currentPresetId].toString();
+}
+
+bool ProcessorPresetManager::isPresetModified() const
+{
+    const juce::ScopedLock lock (propertiesLock);
+    return (bool) valueTreeState.state[presetModifiedId];
+}
+
+juce::ValueTree ProcessorPresetManager::presetPropertiesOfState() const
+{
+    const juce::ScopedLock lock (propertiesLock);
+    const auto& state = valueTreeState.state;
+
+    juce::ValueTree properties (state.getType());
+    properties.copyPropertiesFrom (state, nullptr);
+
+    if (parameterChangePending)
+        properties.setProperty (presetModifiedId, true, nullptr);
+
+    return properties;
+}
+
+void ProcessorPresetManager::parameterValueChanged (int parameterIndex, float newValue)
+{
+    // Any thread, the audio thread included: atomics only, no lock, no allocation.
+    if (! juce::isPositiveAndBelow (parameterIndex, (int) lastParameterValues.size()))
+        return;
+
+    const auto previous = lastParameterValues[(size_t) parameterIndex].exchange (newValue);
+
+    // A host may send a value the parameter already holds; a restore sets the values it brings.
+    if (previous != newValue && restoringThread.load() != juce::Thread::getCurrentThreadId())
+        parameterChangePending = true;
+}
+
+void ProcessorPresetManager::timerCallback()
+{
+    if (const auto restores = restoreCount.load(); restores != restoresAnnounced)
+    {
+        restoresAnnounced = restores;
+        notifyPresetChanged();
+    }
+
+    if (! parameterChangePending.exchange (false) || isPresetModified())
+        return;
+
+    {
+        const juce::ScopedLock lock (propertiesLock);
+        valueTreeState.state.setProperty (presetModifiedId, true, nullptr);
+    }
+
+    notifyPresetChanged();
+}
+
+ProcessorPresetManager::ScopedRestore::ScopedRestore (ProcessorPresetManager& managerToUse)
+    : manager (managerToUse), lock (managerToUse.propertiesLock)
+{
+    // The restored state brings its own flag: a change made before it no longer counts.
+    manager.parameterChangePending = false;
+    manager.restoringThread = juce::Thread::getCurrentThreadId();
+}
+
+ProcessorPresetManager::ScopedRestore::~ScopedRestore()
+{
+    manager.restoringThread = nullptr;
+    ++manager.restoreCount;
 }
 
 PresetFileRequest ProcessorPresetManager::saveChooserRequest() const

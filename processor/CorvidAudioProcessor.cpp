@@ -42,6 +42,14 @@ constexpr float pi = 3.1415927f;
 // ramps sized from it would be absurd.
 constexpr double highestSampleRate = 1536000.0;
 
+// The lowest rate audio hardware offers. Far below it the 5 Hz and 10 Hz high-passes lose their stability (the
+// output turned to NaN at rates of a few hertz and at denormal rates), and no host runs audio there.
+constexpr double lowestSampleRate = 8000.0;
+
+// +96 dBFS: beyond any signal, and low enough that no gain of the chain can carry a sample past the float range,
+// where one block's infinity would leave its NaN in the filters and the level estimate for good.
+constexpr float largestInputSample = 65536.0f;
+
 bool isOn (float switchValue) noexcept
 {
     return switchValue != 0.0f;
@@ -93,14 +101,14 @@ bool ownsItsSamples (const juce::AudioBuffer<float>& buffer) noexcept
     return channelList < object || channelList >= object + sizeof (buffer);
 }
 
-void replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
+/** Samples that are not finite become silence; finite ones beyond largestInputSample are held there. */
+void limitInputSamples (juce::AudioBuffer<float>& buffer) noexcept
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         auto* samples = buffer.getWritePointer (ch);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
+            samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-largestInputSample, largestInputSample, samples[i]) : 0.0f;
     }
 }
 } // namespace
@@ -131,11 +139,13 @@ CorvidAudioProcessor::CorvidAudioProcessor()
     : juce::AudioProcessor (stereoInAndOut())
 {
     crossfadeCountdown.store (0);
+    barMeterSmoother.setCurrentAndTargetValue (1.0f); // the bar rests until audio moves it
 
     loadModelBank();
 
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, stateType, createParameterLayout());
-    presetManager = ProcessorPresetManager::createForNewProcessor (*this, *valueTreeState);
+    presetManager = std::make_unique<ProcessorPresetManager> (*this, *valueTreeState, ProcessorPresetManager::userPresetFolder());
+    presetManager->setUpForNewProcessor();
 
     cacheRawParameters();
 }
@@ -170,7 +180,7 @@ const juce::String CorvidAudioProcessor::getName() const { return "Carvelle"; }
 //==============================================================================
 void CorvidAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    if (samplesPerBlock < 1 || ! (sampleRate > 0.0 && sampleRate <= highestSampleRate))
+    if (samplesPerBlock < 1 || ! (sampleRate >= lowestSampleRate && sampleRate <= highestSampleRate))
         return;
 
     const auto numChannels = getTotalNumOutputChannels();
@@ -198,7 +208,7 @@ void CorvidAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         band->prepare (spec);
 
     for (auto& history : levelHistories)
-        history.prepare ((float) sampleRate, (float) samplesPerBlock);
+        history.prepare (sampleRate);
 
     prepareGains (spec);
     dryBuffer.setSize (numChannels, samplesPerBlock, false, false, true);
@@ -210,6 +220,8 @@ void CorvidAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     const auto latency = oversamplingOrder == 1 ? (int) wetOversampler->getLatencyInSamples() : 0;
     setLatencySamples (latency);
     bypassDelay.prepare (numChannels, latency);
+    switchOnFade.prepare (numChannels, samplesPerBlock, latency, sampleRate);
+    chainHoldsOldAudio = false;
 
     startEqualiserAtParameters ((int) std::floor (0.5 * sampleRate));
     for (auto& filter : lofiLowPassFilters)
@@ -222,6 +234,7 @@ void CorvidAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     runSilentPreRoll (samplesPerBlock);
     crossfadeCountdown.exchange (fadeInBlocksAfterPreparation);
+    crossfadeGain = DspFunctions::crossfadeEnvelope (fadeInBlocksAfterPreparation + 1, 1.0f); // where that fade-in starts
 }
 
 /** The 10 Hz high-pass and 20 kHz low-pass after the model stage, one filter per channel on shared coefficients;
@@ -240,14 +253,12 @@ void CorvidAudioProcessor::prepareOutputFilters (const juce::dsp::ProcessSpec& s
     lowPassFilter.prepare (spec);
 }
 
-/** The hold keeps its pattern; only the rate it counts against changes. */
+/** The hold pattern starts again from its top, so a preparation leaves the same state whatever ran before it:
+    two renders of one session come out the same. */
 void CorvidAudioProcessor::prepareLofi (double sampleRate)
 {
     for (auto& reducer : lofiReducers)
-    {
-        reducer.sampleRate = sampleRate;
-        reducer.invSampleRate = 1.0 / sampleRate;
-    }
+        reducer.prepare (sampleRate);
 
     for (auto& filter : lofiLowPassFilters)
     {
@@ -332,17 +343,21 @@ void CorvidAudioProcessor::prepareGains (const juce::dsp::ProcessSpec& spec)
 }
 
 /** Runs at least 5000 samples of silence through the chain, so filters, smoothers and the networks have
-    settled before the host's first block. */
+    settled before the host's first block. The level estimate of automatic gain does not hear it: it would move
+    with every preparation, by an amount that depends on how many came before, and two renders of one session
+    would differ. */
 void CorvidAudioProcessor::runSilentPreRoll (int samplesPerBlock)
 {
     juce::AudioBuffer<float> silence (juce::jmin (getTotalNumInputChannels(), 2), samplesPerBlock);
     juce::MidiBuffer noMidi;
 
+    runningPreRoll = true;
     for (int processed = 0; processed < preRollSamples; processed += samplesPerBlock)
     {
         silence.clear();
         processBlock (silence, noMidi);
     }
+    runningPreRoll = false;
 }
 
 void CorvidAudioProcessor::releaseResources()
@@ -357,6 +372,7 @@ void CorvidAudioProcessor::releaseResources()
 
     barMeterSmoother.setTargetValue (1.0f);
     barMeterValue.exchange (1.0f);
+    publishSilentMeters(); // no audio runs until the next preparation
 
     for (auto& filter : lofiLowPassFilters)
         filter.reset();
@@ -370,7 +386,9 @@ void CorvidAudioProcessor::releaseResources()
 //==============================================================================
 void CorvidAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (! isPrepared)
+    // A block without samples (some hosts' clients pass them on) is no step of time: it changes nothing, or the
+    // meters, ramps and fades would count it like a block of audio.
+    if (! isPrepared || buffer.getNumSamples() == 0)
         return;
 
     juce::ScopedNoDenormals noDenormals;
@@ -386,7 +404,7 @@ void CorvidAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         return;
     }
 
-    for (int start = 0; start < juce::jmax (numSamples, 1); start += preparedBlockSize)
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start,
                                         juce::jmin (preparedBlockSize, numSamples - start));
@@ -396,7 +414,7 @@ void CorvidAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
 void CorvidAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (! isPrepared)
+    if (! isPrepared || buffer.getNumSamples() == 0)
         return;
 
     juce::ScopedNoDenormals noDenormals;
@@ -404,14 +422,14 @@ void CorvidAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
     passThroughDelayed (buffer);
 }
 
-/** Clears the output channels that have no input and replaces non-finite input samples by silence: they would
-    stay in the filters' and the networks' state for good. */
+/** Clears the output channels that have no input, and keeps every input sample finite and within reach of the
+    float range: anything else would stay in the filters' and the networks' state for good. */
 void CorvidAudioProcessor::takeInput (juce::AudioBuffer<float>& buffer) noexcept
 {
     for (auto ch = getTotalNumInputChannels(); ch < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
 
-    replaceNonFiniteSamples (buffer);
+    limitInputSamples (buffer);
 }
 
 /** The effect switched off: the meters fall, and the input leaves delayed by the latency the host compensates,
@@ -425,7 +443,8 @@ void CorvidAudioProcessor::passThroughDelayed (juce::AudioBuffer<float>& buffer)
 }
 
 /** The oversamplers and filters still hold the audio from before the chain was switched off: clear it, so
-    switching back on starts from silence instead of playing that audio again. */
+    switching back on never plays that audio again, and let the output move over from the delayed input. The
+    meters start again from what is heard now. */
 void CorvidAudioProcessor::clearChainHistory() noexcept
 {
     wetOversampler->reset();
@@ -435,7 +454,10 @@ void CorvidAudioProcessor::clearChainHistory() noexcept
     clearEqualiserStates();
     for (auto& filter : lofiLowPassFilters)
         filter.reset();
+    for (auto& history : levelHistories)
+        history.clear();
 
+    switchOnFade.start();
     chainHoldsOldAudio = false;
 }
 
@@ -465,7 +487,10 @@ void CorvidAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffe
     selectType (p);
 
     juce::dsp::AudioBlock<float> block (buffer);
-    bypassDelay.write (buffer);
+    if (switchOnFade.isRunning())
+        switchOnFade.takeDelayedInput (bypassDelay, buffer);
+    else
+        bypassDelay.write (buffer);
     dryBuffer.makeCopyOf (buffer, true);
     juce::dsp::AudioBlock<float> dryBlock (dryBuffer);
 
@@ -493,6 +518,8 @@ void CorvidAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffe
     processCrossfade (buffer, p);
     accountLevels (ownInputLevel.value_or (meanChannelLevel (buffer)), buffer);
     applyOutputGains (block, dryBlock, p);
+    if (switchOnFade.isRunning())
+        switchOnFade.blend (buffer);
     publishLevelMeters (buffer);
 }
 
@@ -737,13 +764,14 @@ void CorvidAudioProcessor::processEqualiser (juce::AudioBuffer<float>& buffer, c
 }
 
 //==============================================================================
-/** Moves between model pairs without a click: a 512-sample fade-in from silence, two blocks fading out, one
-    silent block in which the new pair is warmed up and installed, and five blocks fading back in. */
+/** Moves between model pairs without a click: the first 512 samples after a change go on as they were, two
+    blocks fade out, one silent block warms up and installs the new pair, and five blocks fade back in. The gain
+    moves sample by sample along raised cosines, so no block boundary steps. */
 void CorvidAudioProcessor::processCrossfade (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept
 {
     if (sampleFadeActive && sampleFadePosition < sampleFadeLength)
     {
-        runSampleFade (buffer);
+        holdThroughSampleFade (buffer);
         return;
     }
 
@@ -751,52 +779,32 @@ void CorvidAudioProcessor::processCrossfade (juce::AudioBuffer<float>& buffer, c
     if (countdown <= 0)
         return;
 
-    const auto numSamples = buffer.getNumSamples();
-
-    if (countdown >= swapBlock + 1)
-    {
-        buffer.applyGain (DspFunctions::crossfadeOutGain (countdown));
-    }
-    else if (countdown == swapBlock)
+    if (countdown == swapBlock)
     {
         swapModelPair (buffer, p);
     }
     else
     {
-        const auto gain = DspFunctions::crossfadeInGain (countdown);
-
-        if (countdown == 5)
-        {
+        // A change that interrupts a fade fades out from where that fade had got to.
+        if (countdown == crossfadeBlocks)
+            fadeOutStartGain = crossfadeGain;
+        if (countdown == swapBlock - 1)
             setHighPassCorner (highPass10Hz);
-            buffer.applyGainRamp (0, numSamples, 0.0f, gain);
-        }
-        else if (countdown == 1)
-        {
-            buffer.applyGainRamp (0, numSamples, gain, 1.0f);
-        }
-        else
-        {
-            buffer.applyGain (gain);
-        }
+
+        applyCrossfadeEnvelope (buffer, countdown, countdown > swapBlock ? fadeOutStartGain : 1.0f);
     }
 
     --crossfadeCountdown;
 }
 
-/** The fade starts from silence, never from stored audio: anything stored would be older than the block the
-    listener just heard. The ramp position runs on across blocks shorter than the fade. */
-void CorvidAudioProcessor::runSampleFade (juce::AudioBuffer<float>& buffer) noexcept
+/** The block of a change is still the old pair's and continues what was just heard, so it keeps the level the
+    cross-fade is at (full level unless the change interrupts a fade). The position runs on across blocks shorter
+    than 512 samples. */
+void CorvidAudioProcessor::holdThroughSampleFade (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto length = juce::jmin (sampleFadeLength - sampleFadePosition, buffer.getNumSamples());
+    buffer.applyGain (crossfadeGain);
 
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto* samples = buffer.getWritePointer (ch);
-        for (int i = 0; i < length; ++i)
-            samples[i] *= (float) (sampleFadePosition + i) / (float) sampleFadeLength;
-    }
-
-    sampleFadePosition += length;
+    sampleFadePosition += juce::jmin (sampleFadeLength - sampleFadePosition, buffer.getNumSamples());
     if (sampleFadePosition >= sampleFadeLength)
     {
         sampleFadeActive = false;
@@ -804,9 +812,24 @@ void CorvidAudioProcessor::runSampleFade (juce::AudioBuffer<float>& buffer) noex
     }
 }
 
+void CorvidAudioProcessor::applyCrossfadeEnvelope (juce::AudioBuffer<float>& buffer, int countdown, float scale) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto gain = scale * DspFunctions::crossfadeEnvelope (countdown, (float) (i + 1) / (float) numSamples);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            buffer.getWritePointer (ch)[i] *= gain;
+    }
+
+    crossfadeGain = scale * DspFunctions::crossfadeEnvelope (countdown, 1.0f);
+}
+
 void CorvidAudioProcessor::swapModelPair (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept
 {
     buffer.clear();
+    crossfadeGain = 0.0f;
 
     if (nextModels[0] == nullptr || nextModels[1] == nullptr)
         return;
@@ -825,9 +848,13 @@ void CorvidAudioProcessor::setHighPassCorner (const std::array<double, 5>& coeff
 }
 
 //==============================================================================
-/** Keeps a slow estimate of how much the chain changed the level, averaged over windows of 200 blocks. */
+/** Keeps a slow estimate of how much the chain changed the level, averaged over windows of 200 blocks of the
+    host's audio (the silent pre-roll is not counted). */
 void CorvidAudioProcessor::accountLevels (float inputLevel, const juce::AudioBuffer<float>& buffer) noexcept
 {
+    if (runningPreRoll)
+        return;
+
     const auto inDb = juce::Decibels::gainToDecibels (inputLevel);
     const auto outDb = juce::Decibels::gainToDecibels (meanChannelLevel (buffer));
 
@@ -874,22 +901,26 @@ void CorvidAudioProcessor::applyOutputGains (juce::dsp::AudioBlock<float>& block
     outputTrimGain.process (wet);
 }
 
-/** Each meter shows seven times the RMS of the output over the last 300 ms of blocks. */
+/** Each meter shows seven times the RMS of the output over the last 300 ms; a mono output shows on both. */
 void CorvidAudioProcessor::publishLevelMeters (const juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto left = channelLevel (buffer, 0);
-    const auto right = getTotalNumOutputChannels() >= 2 ? channelLevel (buffer, 1) : left;
+    const auto rightChannel = getTotalNumOutputChannels() >= 2 ? 1 : 0;
 
-    const std::pair<float, MeterValue*> meters[] = { { left, &meterLeft }, { right, &meterRight } };
+    const std::pair<int, MeterValue*> meters[] = { { 0, &meterLeft }, { rightChannel, &meterRight } };
     for (size_t m = 0; m < 2; ++m)
     {
-        const auto meanSquare = levelHistories[2 + m].pushAndAverage (meters[m].first);
-        meters[m].second->level.exchange (7.0f * std::sqrt (meanSquare));
+        const auto [channel, meter] = meters[m];
+        auto& history = levelHistories[2 + m];
+        history.push (channel < buffer.getNumChannels() ? buffer.getReadPointer (channel) : nullptr, buffer.getNumSamples());
+        meter->level.exchange (7.0f * std::sqrt (history.meanSquare()));
     }
 }
 
 //==============================================================================
-double CorvidAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+/** The output decays on after the input stops: the 10 Hz high-pass and some types' own release. The slowest
+    decay to -120 dBFS measured after pink noise was 0.32 s (type G at full drive, 96 kHz), and 0.40 s with both
+    trims, "Output" and the low shelf at their tops; this covers both. */
+double CorvidAudioProcessor::getTailLengthSeconds() const { return 0.5; }
 bool CorvidAudioProcessor::acceptsMidi() const { return false; }
 bool CorvidAudioProcessor::producesMidi() const { return false; }
 
@@ -908,10 +939,15 @@ void CorvidAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void CorvidAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // Write a copy taken under the tree's lock, so a host saving on its own thread never reads a tree
-    // that a restore on another thread is replacing.
+    // The parameters' own values and a copy of the preset properties: a host saving on its own thread then
+    // neither writes into the state tree (as the framework's copy does, bringing pending values into it) nor
+    // reads the tree while the message thread changes it.
+    const auto currentValue = [this] (const juce::RangedAudioParameter& parameter)
+    { return valueTreeState->getRawParameterValue (parameter.paramID)->load(); };
+
     juce::MemoryOutputStream stream (destData, false);
-    valueTreeState->copyState().writeToStream (stream);
+    HostStateSanitiser::withParameterValues (presetManager->presetPropertiesOfState(), getParameters(), currentValue)
+        .writeToStream (stream);
 }
 
 void CorvidAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -929,6 +965,7 @@ void CorvidAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (! tree.hasType (stateType))
         return;
 
+    const ProcessorPresetManager::ScopedRestore restore (*presetManager);
     valueTreeState->replaceState (HostStateSanitiser::sanitise (tree, getParameters()));
 }
 

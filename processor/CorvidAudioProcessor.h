@@ -6,6 +6,7 @@
 #include "processor/LevelHistory.h"
 #include "processor/SampleRateReducer.h"
 #include "processor/SharedCoefficientFilter.h"
+#include "processor/SwitchOnFade.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -101,7 +102,7 @@ public:
     void publishLevelMeters (const juce::AudioBuffer<float>& buffer) noexcept;
 
     // Display values: written by the audio thread, polled by the editor's timers.
-    std::atomic<float> barMeterValue { 0.0f };
+    std::atomic<float> barMeterValue { 1.0f }; // at rest: an empty bar
     float barMeterTarget = 1.0f;
     MeterValue meterLeft;
     MeterValue meterRight;
@@ -190,7 +191,8 @@ private:
     void updateBarMeter (const juce::AudioBuffer<float>& buffer) noexcept;
     void processEqualiser (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
     void processCrossfade (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
-    void runSampleFade (juce::AudioBuffer<float>& buffer) noexcept;
+    void holdThroughSampleFade (juce::AudioBuffer<float>& buffer) noexcept;
+    void applyCrossfadeEnvelope (juce::AudioBuffer<float>& buffer, int countdown, float scale) noexcept;
     std::array<float, 5> equaliserTargets (const BlockParameters& p) const noexcept;
     void swapModelPair (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
     void applyOutputGains (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& dryBlock,
@@ -206,7 +208,11 @@ private:
     std::array<double, 5> highPass10Hz {}, highPass5Hz {};
     ModelBank::WarmUpBuffer warmUpBuffer {};
     LatencyDelay bypassDelay;
+    SwitchOnFade switchOnFade;
     bool chainHoldsOldAudio = false;
+    bool runningPreRoll = false;
+    float crossfadeGain = 1.0f; // the type cross-fade's gain on the last sample it touched
+    float fadeOutStartGain = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvidAudioProcessor)
 };

@@ -28,16 +28,19 @@ inline float quantiseToLofiStep (float x) noexcept
     return x - remainder;
 }
 
-/** Gain of a fade-out block of the type cross-fade (countdown 8 and 7): 0.25, then 0.0669873. */
-inline float crossfadeOutGain (int countdown) noexcept
+/** The type cross-fade's gain, a raised cosine that moves sample by sample: across the two fade-out blocks
+    (countdown 8 and 7) from 1 down to 0, across the five fade-in blocks (countdown 5 to 1) from 0 up to 1; the
+    swap block between them (countdown 6) is silent. progress is how far into its block a sample is, from just
+    above 0 to 1 on the block's last sample, which lands on the value the next block starts from: blocks of any
+    sizes meet without a step. */
+inline float crossfadeEnvelope (int countdown, float progress) noexcept
 {
-    return 0.5f * (1.0f + std::cos ((float) (12 - countdown) / 6.0f * 3.1415927f));
-}
-
-/** Gain reached by a fade-in block (countdown 5 to 1): 0.0669873, 0.25, 0.5, 0.75, 0.9330127. */
-inline float crossfadeInGain (int countdown) noexcept
-{
-    return 0.5f * (1.0f - std::cos ((float) (6 - countdown) / 6.0f * 3.1415927f));
+    constexpr float pi = 3.1415927f;
+    if (countdown >= 7)
+        return 0.5f * (1.0f + std::cos (((float) (8 - countdown) + progress) / 2.0f * pi));
+    if (countdown == 6)
+        return 0.0f;
+    return 0.5f * (1.0f - std::cos (((float) (5 - countdown) + progress) / 5.0f * pi));
 }
 
 /** Where the bar meter heads for one block: decibels of the output level against the input level raised to

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -106,20 +107,31 @@ std::vector<const juce::RangedAudioParameter*> inParameterTreeOrder (const juce:
     std::sort (ordered.begin(), ordered.end(), [] (auto* a, auto* b) { return a->paramID.compare (b->paramID) < 0; });
     return ordered;
 }
+
+void appendParameterChildren (juce::ValueTree& tree, const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                              const std::function<float (const juce::RangedAudioParameter&)>& valueOf)
+{
+    for (const auto* parameter : inParameterTreeOrder (parameters))
+        tree.appendChild ({ parameterType, { { idProperty, parameter->paramID }, { valueProperty, (double) valueOf (*parameter) } } },
+                          nullptr);
+}
 } // namespace
 
 juce::ValueTree sanitise (const juce::ValueTree& restored, const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
     juce::ValueTree result (restored.getType());
     copyPresetProperties (restored, result);
+    appendParameterChildren (result, parameters, [&restored] (const auto& parameter) { return restoredValue (parameter, restored); });
+    return result;
+}
 
-    for (const auto* parameter : inParameterTreeOrder (parameters))
-    {
-        const auto value = restoredValue (*parameter, restored);
-        result.appendChild ({ parameterType, { { idProperty, parameter->paramID }, { valueProperty, (double) value } } },
-                            nullptr);
-    }
-
+juce::ValueTree withParameterValues (const juce::ValueTree& presetProperties,
+                                     const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                                     const std::function<float (const juce::RangedAudioParameter&)>& currentValue)
+{
+    juce::ValueTree result (presetProperties.getType());
+    result.copyPropertiesFrom (presetProperties, nullptr);
+    appendParameterChildren (result, parameters, currentValue);
     return result;
 }
 } // namespace HostStateSanitiser

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 /** Rebuilds a state tree read from host state or a preset file into the tree the parameters are given.
 
     The framework binds a parameter to every child whose "id" matches, whatever that child's type, the last one
@@ -24,4 +26,12 @@ inline const juce::Identifier currentPresetProperty { "Current_Selected_Preset" 
 inline const juce::Identifier presetModifiedProperty { "Preset_Has_Been_Modified" };
 
 juce::ValueTree sanitise (const juce::ValueTree& restored, const juce::Array<juce::AudioProcessorParameter*>& parameters);
+
+/** The tree a state is saved as: the type and properties of `presetProperties` (its children are not read), then
+    one "PARAM" child per parameter in the same order as sanitise gives them, each with `currentValue` of its
+    parameter. Built from the parameters rather than the live tree's children, so saving reads nothing another
+    thread may be writing. */
+juce::ValueTree withParameterValues (const juce::ValueTree& presetProperties,
+                                     const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                                     const std::function<float (const juce::RangedAudioParameter&)>& currentValue);
 } // namespace HostStateSanitiser

@@ -6,18 +6,26 @@
 
     The periods are counted from a sample counter that wraps once a second. Every period is held, the first one
     after a rate change or a wrap included, and the counter wraps exactly on a period boundary, so the pattern
-    runs on without an unheld stretch or a short period once a second. */
+    runs on without an unheld stretch or a short period once a second. Period boundaries are found in double
+    precision from whole sample counts, so where the host rate is a whole multiple of the hold rate every period
+    has exactly that many samples. */
 struct SampleRateReducer
 {
     /** lastIndex before the first period after a reset or a wrap. */
     static constexpr std::int32_t noPeriod = -1;
 
     double sampleRate = 48000.0;
-    double invSampleRate = 1.0 / 48000.0;
     double targetRate = 48000.0;
     std::uint32_t counter = 0;
     std::int32_t lastIndex = noPeriod;
     float heldSample = 0.0f;
+
+    /** Counts against a new host rate, from the top of the pattern. */
+    void prepare (double newSampleRate) noexcept
+    {
+        sampleRate = newSampleRate;
+        restartPattern();
+    }
 
     /** Moves to a new hold rate; the hold pattern restarts from the top. */
     void setTargetRate (double newRate) noexcept
@@ -26,9 +34,7 @@ struct SampleRateReducer
             return;
 
         targetRate = newRate;
-        counter = 0;
-        lastIndex = noPeriod;
-        heldSample = 0.0f;
+        restartPattern();
     }
 
     float processSample (float x) noexcept
@@ -36,8 +42,8 @@ struct SampleRateReducer
         if (targetRate == sampleRate)
             return x;
 
-        const auto elapsed = (float) (counter * invSampleRate);
-        const auto index = (std::int32_t) (targetRate * elapsed);
+        // The product of two whole numbers is exact, and so is the floor of its correctly rounded quotient.
+        const auto index = (std::int32_t) ((double) counter * targetRate / sampleRate);
 
         if (index != lastIndex)
         {
@@ -53,5 +59,13 @@ struct SampleRateReducer
         }
 
         return heldSample;
+    }
+
+private:
+    void restartPattern() noexcept
+    {
+        counter = 0;
+        lastIndex = noPeriod;
+        heldSample = 0.0f;
     }
 };

@@ -34,11 +34,12 @@ public:
 
     bool readTree (int depth)
     {
-        if (depth > maxNestingDepth || ! readName())
+        if (depth > maxNestingDepth || ! take (treesLeft, 1) || ! readName())
             return false;
 
         std::size_t numProperties = 0;
-        if (! readCount (minPropertyBytes, numProperties))
+        if (! readCount (minPropertyBytes, numProperties) || numProperties > maxPropertiesPerTree
+            || ! take (propertiesLeft, numProperties))
             return false;
 
         for (std::size_t i = 0; i < numProperties; ++i)
@@ -46,7 +47,7 @@ public:
                 return false;
 
         std::size_t numChildren = 0;
-        if (! readCount (minTreeBytes, numChildren))
+        if (! readCount (minTreeBytes, numChildren) || numChildren > maxChildrenPerTree)
             return false;
 
         for (std::size_t i = 0; i < numChildren; ++i)
@@ -136,7 +137,7 @@ private:
 
         const auto* start = next;
         std::size_t numElements = 0;
-        if (! readCount (minVarBytes, numElements))
+        if (! readCount (minVarBytes, numElements) || ! take (arrayElementsLeft, numElements))
             return false;
 
         for (std::size_t i = 0; i < numElements; ++i)
@@ -144,6 +145,16 @@ private:
                 return false;
 
         return (std::size_t) (next - start) == declaredBytes;
+    }
+
+    /** Takes `count` from what the whole stream may still declare. */
+    static bool take (std::size_t& left, std::size_t count)
+    {
+        if (count > left)
+            return false;
+
+        left -= count;
+        return true;
     }
 
     /** A value's payload, already known to lie within the bytes. */
@@ -158,6 +169,7 @@ private:
 
     const unsigned char* next;
     const unsigned char* const end;
+    std::size_t treesLeft = maxTrees, propertiesLeft = maxProperties, arrayElementsLeft = maxArrayElements;
 };
 } // namespace
 

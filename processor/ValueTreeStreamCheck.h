@@ -12,6 +12,11 @@
     - at most maxStreamBytes in all;
     - trees and var arrays nested at most maxNestingDepth deep (the plug-in's own state is two levels);
     - no negative, malformed or truncated count, and no count or size that the remaining bytes cannot hold;
+    - no more properties, children, trees and array elements than below: the plug-in's state is a tree with
+      two properties and one child per parameter (24, two properties each), and the limits leave room for
+      older and newer versions. Within them any stream of up to maxStreamBytes is read in milliseconds; beyond
+      them the framework's reader slows down with every distinct property name (200,000 names in 1 MB take
+      seconds), so bytes alone are no bound;
     - non-empty type and property names, each ending in its terminator;
     - fixed-size values whose declared size is the one the framework writes, and arrays whose declared size is
       what their elements take.
@@ -23,6 +28,11 @@ namespace ValueTreeStreamCheck
 {
 inline constexpr std::size_t maxStreamBytes = 1 << 20;
 inline constexpr int maxNestingDepth = 8;
+inline constexpr std::size_t maxPropertiesPerTree = 32;
+inline constexpr std::size_t maxChildrenPerTree = 256;
+inline constexpr std::size_t maxTrees = 512;
+inline constexpr std::size_t maxProperties = 1024;
+inline constexpr std::size_t maxArrayElements = 1024;
 
 bool isSafeToRead (const void* data, std::size_t numBytes);
 } // namespace ValueTreeStreamCheck

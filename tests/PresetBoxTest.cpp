@@ -3,26 +3,14 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace PresetTestSupport;
 
 namespace
 {
-/** Runs the message loop (the parameter tree's timer, queued change notifications) until the condition holds
-    or two seconds have passed; returns the condition. */
-bool runMessageLoopUntil (const std::function<bool()>& condition)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return condition();
-}
-
-void runMessageLoopFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
 juce::StringArray itemTexts (const juce::ComboBox& box)
 {
     juce::StringArray texts;
@@ -158,15 +146,15 @@ TEST_F (PresetBoxTest, ItemInvariantHoldsThroughSiblingAndNestedFolders)
     EXPECT_EQ (box.getItemText (box.getNumItems() - 1), "f") << "the top folder's presets come last";
 }
 
-TEST_F (PresetBoxTest, TwoPresetsOfOneNameSelectTheFirstInItemOrder)
+// The box used to select the first item whose text was the state's name: another folder's preset of that name.
+TEST_F (PresetBoxTest, OfTwoPresetsOfOneNameTheFileInUseIsSelected)
 {
     createEntry (presetFolder(), "Bank/Default.rcp", textBytes ("x"));
 
     PresetBox box (manager());
 
     EXPECT_EQ (itemTexts (box), juce::StringArray ("Default", "Default"));
-    EXPECT_EQ (box.getSelectedItemIndex(), 0);
-    EXPECT_EQ (manager().presetFileAt (0), presetFolder().getChildFile ("Bank/Default.rcp"));
+    EXPECT_EQ (manager().presetFileAt (box.getSelectedItemIndex()), presetFolder().getChildFile ("Default.rcp"));
 }
 
 // A link back up the tree used to send the scan round the loop without end.
@@ -207,47 +195,95 @@ TEST_F (PresetBoxTest, AVeryDeepTreeIsListedDownToTheDepthLimit)
     expectItemInvariant (box, "deep");
 }
 
-TEST_F (PresetBoxTest, RefreshShowsTheCurrentNameAndTheModifiedMark)
+// The box used to show the state's name and select the first item with that text; the mark came after the
+// selected item's text, so a name in no item showed a lone "*".
+TEST_F (PresetBoxTest, ShowsTheFileInUseOrElseTheStatesNameWithTheMark)
 {
     struct Case
     {
         const char* name;
+        bool fileKnown; // the fresh instance knows "Default.rcp"; a host restore leaves it knowing none
         bool modified;
         const char* shown;
         int selectedIndex;
     };
     const Case cases[] = {
-        { "Default", false, "Default", 0 },
-        { "Default", true, "Default*", -1 },
-        { "Gone", false, "Gone", -1 },
-        { "Gone", true, "*", -1 }, // the mark follows the selected item's text, and none is selected
+        { "Default", true, false, "Default", 0 },
+        { "Default", true, true, "Default*", -1 },
+        { "Renamed", true, false, "Default", 0 }, // the file's item, whatever name its state carries
+        { "Default", false, false, "Default", -1 }, // the name of a listed preset, but not known to be its file
+        { "Gone", false, true, "Gone*", -1 },
+        { "", false, true, "", -1 }, // no name, no lone mark: "No Preset Selected" is drawn
     };
 
-    PresetBox box (manager());
     for (const auto& c : cases)
     {
+        rebuildProcessor();
+        if (! c.fileKnown)
+            forgetPresetFile();
         setPresetProperties (c.name, c.modified);
-        box.refreshPresetList();
+        PresetBox box (manager());
 
-        EXPECT_EQ (box.getText(), c.shown) << c.name << " " << c.modified;
-        EXPECT_EQ (box.getSelectedItemIndex(), c.selectedIndex) << c.name << " " << c.modified;
+        EXPECT_EQ (box.getText(), c.shown) << c.name << " " << c.fileKnown << " " << c.modified;
+        EXPECT_EQ (box.getSelectedItemIndex(), c.selectedIndex) << c.name << " " << c.fileKnown << " " << c.modified;
     }
 }
 
-TEST_F (PresetBoxTest, AParameterChangeMarksThePresetModifiedButPresetPropertiesDoNot)
+// The mark used to be set only by the open editor's box, shown only when the editor was opened again, and
+// written on whatever thread changed the tree.
+TEST_F (PresetBoxTest, AnyParameterChangeMarksThePresetModifiedAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool editorOpen;
+        bool fromAnotherThread;
+    };
+    const Case cases[] = {
+        { "a knob in the open editor", true, false },
+        { "host automation on the audio thread while the editor is open", true, true },
+        { "host automation while the editor is closed", false, true },
+        { "a change on the message thread while the editor is closed", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        rebuildProcessor();
+        std::optional<PresetBox> box;
+        if (c.editorOpen)
+            box.emplace (manager());
+
+        if (c.fromAnotherThread)
+            std::thread ([this] { ProcessorTestSupport::setParameter (*processor, "driveKnob", 1.2f); }).join();
+        else
+            ProcessorTestSupport::setParameter (*processor, "driveKnob", 1.2f);
+
+        EXPECT_TRUE (runMessageLoopUntil ([this] { return modifiedFlag() == juce::var (true); })) << c.name;
+        if (box)
+            EXPECT_EQ (box->getText(), "Default*") << c.name;
+        EXPECT_EQ (juce::ValueTree::readFromData (stateOf (*processor).getData(), stateOf (*processor).getSize())
+                       ["Preset_Has_Been_Modified"],
+                   juce::var (true))
+            << c.name << ": the saved state carries the mark";
+    }
+}
+
+TEST_F (PresetBoxTest, NeitherPresetPropertiesNorLoadsNorHostRestoresMarkThePreset)
 {
     PresetBox box (manager());
+    const auto project = alteredState ("intrimKnob", -5.0, "FromProject");
+    createEntry (presetFolder(), "Loaded.rcp", alteredState ("driveKnob", 0.7, "Loaded"));
 
     state().setProperty ("Current_Selected_Preset", "Renamed", nullptr);
-    EXPECT_EQ (modifiedFlag(), juce::var (false));
+    std::thread ([&] { restoreAsHost (project); }).join();
+    runMessageLoopFor (300);
+    EXPECT_EQ (modifiedFlag(), juce::var (false)) << "a host restore";
 
-    ProcessorTestSupport::setParameter (*processor, "driveKnob", 1.2f);
-    EXPECT_TRUE (runMessageLoopUntil ([this] { return modifiedFlag() == juce::var (true); }));
-    EXPECT_EQ (box.getText(), "Default") << "the mark shows from the next refresh on";
-
-    setPresetProperties ("Default", true);
     box.refreshPresetList();
-    EXPECT_EQ (box.getText(), "Default*");
+    select (box, "Loaded");
+    runMessageLoopFor (300); // the parameter tree's timer writes the loaded values into the tree meanwhile
+    EXPECT_EQ (modifiedFlag(), juce::var (false)) << "a preset load";
+    EXPECT_EQ (box.getText(), "Loaded");
 }
 
 TEST_F (PresetBoxTest, LoadingAPresetRestoresEveryParameterAndItsNameWithoutTheMark)
@@ -263,9 +299,7 @@ TEST_F (PresetBoxTest, LoadingAPresetRestoresEveryParameterAndItsNameWithoutTheM
     ProcessorTestSupport::setParameter (*processor, "driveKnob", 0.3f);
     ProcessorTestSupport::setParameter (*processor, "typeFbutton", 0.0f);
     ProcessorTestSupport::setParameter (*processor, "outtrimKnob", -6.0f);
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return modifiedFlag() == juce::var (true); }));
-    setPresetProperties ("Other", true);
-    box.refreshPresetList(); // as when the editor opens again: "Other*", nothing selected
+    ASSERT_TRUE (runMessageLoopUntil ([&box] { return box.getText() == "Warm*"; }));
 
     select (box, "Warm");
 
@@ -274,9 +308,25 @@ TEST_F (PresetBoxTest, LoadingAPresetRestoresEveryParameterAndItsNameWithoutTheM
         EXPECT_NEAR (loaded[i], saved[i], 1.0e-6f) << processor->getParameters()[(int) i]->getName (64);
     EXPECT_EQ (presetName(), "Warm");
     EXPECT_EQ (modifiedFlag(), juce::var (false));
-    runMessageLoopFor (700); // the parameter tree's timer writes the loaded values into the tree meanwhile
-    EXPECT_EQ (modifiedFlag(), juce::var (false)) << "the values a load sets do not count as a change";
     EXPECT_EQ (box.getText(), "Warm");
+    EXPECT_EQ (stateOf (*processor), contentsOf (presetFolder().getChildFile ("Warm.rcp")));
+}
+
+// A file that named no preset inside loaded with an empty name.
+TEST_F (PresetBoxTest, APresetWithoutPresetPropertiesIsNamedByItsFile)
+{
+    auto tree = juce::ValueTree::readFromData (stateOf (*processor).getData(), stateOf (*processor).getSize());
+    tree.removeAllProperties (nullptr);
+    createEntry (presetFolder(), "Bare.rcp", bytesOf (tree));
+    forgetPresetFile();
+    setPresetProperties ("Other", true);
+    PresetBox box (manager());
+
+    select (box, "Bare");
+
+    EXPECT_EQ (presetName(), "Bare");
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+    EXPECT_EQ (box.getText(), "Bare");
 }
 
 TEST_F (PresetBoxTest, ValuesALoadCorrectsDoNotMarkThePresetModified)
@@ -323,8 +373,12 @@ TEST_F (PresetBoxTest, FilesThatAreNoPresetLeaveTheStateAlone)
             std::filesystem::resize_file (presetFolder().getChildFile (c.file).getFullPathName().toStdString(),
                                           (std::uintmax_t) c.sparseSize);
     }
-    createEntry (presetFolder(), "folder.rcp/");
 
+    createEntry (presetFolder(), "folder.rcp/");
+    // A named pipe passed the existence test, and opening it waited for a writer for ever.
+    ASSERT_EQ (mkfifo (presetFolder().getChildFile ("pipe.rcp").getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto refusedWithoutAFile = { "folder", "pipe" };
     for (const auto& c : cases)
     {
         rebuildProcessor();
@@ -337,14 +391,19 @@ TEST_F (PresetBoxTest, FilesThatAreNoPresetLeaveTheStateAlone)
         if (! c.loads)
         {
             EXPECT_EQ (stateOf (*processor), before) << c.file;
+            EXPECT_EQ (freshBox.getText(), "Default") << c.file << ": shown as if it were loaded";
         }
     }
 
-    rebuildProcessor();
-    PresetBox freshBox (manager());
-    const auto before = stateOf (*processor);
-    select (freshBox, "folder");
-    EXPECT_EQ (stateOf (*processor), before) << "a folder named like a preset loads nothing";
+    for (const auto* name : refusedWithoutAFile)
+    {
+        rebuildProcessor();
+        PresetBox freshBox (manager());
+        const auto before = stateOf (*processor);
+        select (freshBox, name);
+        EXPECT_EQ (stateOf (*processor), before) << name;
+        EXPECT_EQ (freshBox.getText(), "Default") << name;
+    }
 }
 
 TEST_F (PresetBoxTest, APresetGoneFromTheDiskAsksForAFile)
@@ -374,20 +433,39 @@ TEST_F (PresetBoxTest, APresetGoneFromTheDiskAsksForAFile)
     }
 }
 
-// The box's values used to stay on the tree a host restore had replaced, so a refresh showed a name from the
-// old state, selected that preset, and its queued notification then loaded it over the restored state.
-TEST_F (PresetBoxTest, AHostRestoreIsFollowedByTheShownName)
+// The box used to go on showing the name of the state a host restore had replaced (and Delete then removed
+// that preset); a refresh selected the restored name's first item, whose queued notification loaded it.
+TEST_F (PresetBoxTest, AHostRestoreIsShownByNameWithNothingSelectedOrLoaded)
 {
     createEntry (presetFolder(), "FromProject.rcp", textBytes ("x"));
     PresetBox box (manager());
     const auto project = alteredState ("intrimKnob", -5.0, "FromProject");
 
-    processor->setStateInformation (project.getData(), (int) project.getSize());
-    box.refreshPresetList();
+    std::thread ([&] { restoreAsHost (project); }).join();
 
-    EXPECT_EQ (box.getText(), "FromProject");
+    EXPECT_TRUE (runMessageLoopUntil ([&box] { return box.getText() == "FromProject"; }));
+    EXPECT_EQ (box.getSelectedItemIndex(), -1);
+    EXPECT_EQ (manager().currentPresetFile(), juce::File());
     runMessageLoopFor (50);
     EXPECT_EQ (raw ("intrimKnob"), -5.0f);
+}
+
+TEST_F (PresetBoxTest, ThePopupTicksTheFileInUseAndOpensWithItInView)
+{
+    emptyPresetFolder();
+    for (int i = 0; i < 120; ++i)
+        createEntry (presetFolder(), juce::String::formatted ("p%03d.rcp", i), stateOf (*processor));
+    createEntry (presetFolder(), "Bank/p110.rcp", stateOf (*processor));
+    PresetBox box (manager());
+    box.loadPresetAt (111); // the top folder's p110, after the bank's
+
+    EXPECT_EQ (box.popupOptions().getItemThatMustBeVisible(), 112);
+    juce::StringArray ticked;
+    const auto menu = box.popupMenu();
+    for (juce::PopupMenu::MenuItemIterator item (menu, true); item.next();)
+        if (item.getItem().isTicked)
+            ticked.add (juce::String (item.getItem().itemID));
+    EXPECT_EQ (ticked, juce::StringArray ("112"));
 }
 
 // A parameter change the tree had not taken yet reached it while the state was being saved, after the preset
@@ -398,7 +476,7 @@ TEST_F (PresetBoxTest, SavingRightAfterAParameterChangeKeepsThePresetUnmodified)
     ProcessorTestSupport::setParameter (*processor, "driveKnob", 1.2f);
 
     const auto target = presetFolder().getChildFile ("Fresh.rcp");
-    manager().savePreset (&box, target);
+    manager().savePreset (nullptr, target);
 
     EXPECT_EQ (modifiedFlag(), juce::var (false));
     const auto saved = contentsOf (target);

@@ -149,3 +149,48 @@ TEST (PresetLookAndFeel, MenuOpensFiftyScreenPixelsRightOfTheBoxWhateverTheScale
         EXPECT_EQ (onScreen.getWidth(), juce::roundToInt (350 * scale)) << scale;
     }
 }
+
+// A long name wrapped onto three lines over the caption below the box, and the ellipsis took the "*".
+TEST (PresetLookAndFeel, TheBoxShowsOneLineAndALongNameKeepsItsMark)
+{
+    PresetLookAndFeel look;
+    const auto longName = juce::String ("A Very Long Preset Name For The Evening Mix Bus");
+    const auto ellipsis = juce::String::charToString (0x2026);
+
+    juce::ComboBox box;
+    box.setBounds (DesignLayout::presetBox.withZeroOrigin());
+    box.setLookAndFeel (&look);
+    const auto font = look.getComboBoxFont (box);
+    const auto lineHeight = (int) std::ceil (font.getHeight());
+
+    for (const auto& text : { longName + "*", longName, juce::String ("Warm*") })
+    {
+        box.setText (text, juce::dontSendNotification);
+        const auto image = render (box);
+        keepForReview (image, "preset_box_text_" + juce::String (text.length()));
+
+        juce::Range<int> inkRows;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 128)
+                    inkRows = inkRows.isEmpty() ? juce::Range<int> (y, y + 1) : inkRows.getUnionWith (y);
+        EXPECT_LE (inkRows.getLength(), lineHeight) << text;
+    }
+
+    const std::tuple<juce::String, float, juce::String> cases[] = {
+        { "Warm*", 1000.0f, "Warm*" },
+        { longName + "*", 300.0f, "*" },
+        { longName, 300.0f, "" },
+        { longName + "*", 1.0f, "*" }, // nothing of the name fits: the mark still shows
+    };
+    for (const auto& [text, width, ending] : cases)
+    {
+        const auto fitted = PresetLookAndFeel::fitOnOneLine (text, font, width);
+        EXPECT_LE (font.getStringWidthFloat (fitted), std::max (width, font.getStringWidthFloat (ellipsis + "*"))) << text;
+        EXPECT_TRUE (fitted.endsWith (ending)) << fitted;
+        if (fitted != text)
+            EXPECT_TRUE (fitted.endsWith (ellipsis + ending)) << fitted;
+    }
+
+    box.setLookAndFeel (nullptr);
+}

@@ -1,8 +1,10 @@
 #include "PresetTestSupport.h"
 
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace PresetTestSupport;
 
@@ -245,4 +247,49 @@ TEST_F (PresetManagerTest, FailedSaveKeepsTheOldFileAndTheProperties)
         EXPECT_TRUE (presetFolder().getChildFile ("Taken.rcp").isDirectory()) << c.name;
         EXPECT_EQ (entriesIn (presetFolder()), 3) << c.name << ": no temporary file left";
     }
+}
+
+// The copy used to follow links without limit (a link up the tree gave dozens of nested copies) and to stop for
+// good at the first file it could not read. Links are followed once per real folder; a named pipe, which would
+// have held up the plug-in's start, and a dangling link are passed over.
+TEST (PresetSetUp, LegacyCopyVisitsEachFolderOnceAndCopiesEveryFileItCan)
+{
+    const TemporaryHome home;
+    const auto legacy = legacyFolderIn (home.folder);
+    const auto presets = presetFolderIn (home.folder);
+    const auto someBytes = textBytes ("preset");
+    const char* files[] = { "a.rcp", "z.rcp", "Bank/b.rcp", "Bank/Deeper/d.rcp", "Zed/z.rcp" };
+    for (const auto* file : files)
+        createEntry (legacy, file, someBytes);
+    ASSERT_TRUE (legacy.createSymbolicLink (legacy.getChildFile ("Bank/Up"), true));
+    ASSERT_TRUE (legacy.getChildFile ("gone.rcp").createSymbolicLink (legacy.getChildFile ("m-dangling.rcp"), true));
+    ASSERT_EQ (mkfifo (legacy.getChildFile ("n-pipe.rcp").getFullPathName().toRawUTF8(), 0600), 0);
+
+    auto processor = ProcessorTestSupport::makeProcessor();
+
+    for (const auto* file : files)
+        EXPECT_EQ (contentsOf (presets.getChildFile (file)), someBytes) << file;
+    EXPECT_FALSE (presets.getChildFile ("Bank/Up").exists()) << "the folder above was entered already";
+    EXPECT_EQ (presets.findChildFiles (juce::File::findFiles, true).size(), (int) std::size (files) + 1) << "and Default";
+}
+
+// The hidden file a save writes first used to be named after the target and 25 bytes longer, so names of 231
+// to 255 bytes failed to save.
+TEST_F (PresetManagerTest, EveryNameTheFileSystemTakesCanBeSaved)
+{
+    const juce::String cjk = juce::String::charToString (0x97f3); // three bytes in UTF-8
+    const juce::String names[] = { juce::String::repeatedString ("n", 251), juce::String::repeatedString (cjk, 83) };
+
+    for (const auto& name : names)
+    {
+        const auto target = presetFolder().getChildFile (name + ".rcp");
+        ASSERT_LE (strlen (target.getFileName().toRawUTF8()), 255u);
+
+        manager().savePreset (nullptr, target);
+
+        EXPECT_EQ (contentsOf (target), stateOf (*processor)) << name.length();
+        EXPECT_EQ (presetName(), name);
+        EXPECT_EQ (manager().currentPresetFile(), target);
+    }
+    EXPECT_EQ (entriesIn (presetFolder()), 3) << "no temporary file left";
 }

@@ -41,6 +41,35 @@ inline juce::MemoryBlock contentsOf (const juce::File& file)
     return block;
 }
 
+/** Runs the message loop (timers, queued notifications) until the condition holds or two seconds have passed;
+    returns the condition. */
+inline bool runMessageLoopUntil (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return condition();
+}
+
+inline void runMessageLoopFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** A state's bytes with its preset name set, or removed for nullptr. */
+inline juce::MemoryBlock withPresetName (const juce::MemoryBlock& state, const char* name)
+{
+    auto tree = juce::ValueTree::readFromData (state.getData(), state.getSize());
+    if (name != nullptr)
+        tree.setProperty ("Current_Selected_Preset", name, nullptr);
+    else
+        tree.removeProperty ("Current_Selected_Preset", nullptr);
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream stream (block, false);
+    tree.writeToStream (stream);
+    return block;
+}
+
 /** Creates a file with the given bytes, or, for a path ending in "/", a folder; parents are made as needed. */
 inline void createEntry (const juce::File& folder, const juce::String& relativePath, const juce::MemoryBlock& bytes = {})
 {
@@ -104,6 +133,17 @@ protected:
     juce::String presetName() { return state()["Current_Selected_Preset"].toString(); }
     juce::var modifiedFlag() { return state()["Preset_Has_Been_Modified"]; }
     juce::File presetFolder() const { return presetFolderIn (home.folder); }
+
+    /** Restores bytes as a host restores a project's state. */
+    void restoreAsHost (const juce::MemoryBlock& bytes)
+    {
+        processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+    }
+
+    /** A host restore of the state as it is: afterwards the instance knows no preset file. */
+    void forgetPresetFile() { restoreAsHost (stateOf (*processor)); }
+
+    juce::File trashFolder() const { return home.folder.getChildFile (".local/share/Trash/files"); }
 
     void setPresetProperties (const juce::String& name, bool modified)
     {

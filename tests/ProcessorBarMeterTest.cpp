@@ -103,3 +103,17 @@ TEST (ProcessorBarMeter, BelowZeroDecibelsHeadsForRestOnTheRampItHasAndKeepsAUsa
 
     expectOneStepTowardTheTarget (processor, 0.3f, keptTarget);
 }
+
+// After a first preparation in large blocks or at high rates the pre-roll is too short for the bar to glide from 0
+// to rest: it stayed part-lit until audio ran (0.75 at 44.1 kHz in blocks of 4096, 0.444 at 96 kHz in 2048).
+TEST (ProcessorBarMeter, RestsAfterAFirstPreparationAtAnyRateAndBlockSize)
+{
+    const std::pair<double, int> preparations[] = { { 44100.0, 4096 }, { 96000.0, 2048 }, { 192000.0, 8192 }, { 48000.0, 512 } };
+
+    for (const auto& [rate, blockSize] : preparations)
+    {
+        auto processor = makeProcessor();
+        processor->prepareToPlay (rate, blockSize);
+        EXPECT_EQ (processor->barMeterValue.load(), 1.0f) << rate << " Hz, blocks of " << blockSize;
+    }
+}

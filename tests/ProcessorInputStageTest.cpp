@@ -83,22 +83,31 @@ TEST (ProcessorInputStage, HoldTakesOneSamplePerPeriodFromTheFirst)
 }
 
 // The counter wraps once a second. The first period after the wrap used to pass unheld, a once-a-second burst
-// of full-rate audio in the held signal; and wrapping one sample late left a one-sample period.
-TEST (ProcessorInputStage, HoldPatternRunsOnAcrossTheCountersWrap)
+// of full-rate audio in the held signal; and wrapping one sample late left a one-sample period. Periods were
+// found from a single-precision time, which made two thirds of the periods at 48 kHz / 2000 Hz 23 or 25 samples
+// long instead of 24.
+TEST (ProcessorInputStage, HoldPeriodsAreExactAndRunOnAcrossTheCountersWrap)
 {
-    const std::tuple<double, double, int> cases[] = { { 48000.0, 2000.0, 24 }, { 44100.0, 4410.0, 10 }, { 96000.0, 3000.0, 32 } };
-
-    for (const auto& [sampleRate, holdRate, period] : cases)
+    struct Case
     {
-        SampleRateReducer reducer;
-        reducer.sampleRate = sampleRate;
-        reducer.invSampleRate = 1.0 / sampleRate;
-        reducer.setTargetRate (holdRate);
+        double sampleRate, holdRate;
+        int shortest, longest; // the period, or the two lengths between which a ratio that is not whole alternates
+    };
+    const Case cases[] = { { 48000.0, 2000.0, 24, 24 }, { 44100.0, 4410.0, 10, 10 }, { 96000.0, 3000.0, 32, 32 },
+                           { 192000.0, 2000.0, 96, 96 }, { 44100.0, 2000.0, 22, 23 } };
 
-        const auto runs = holdRunLengths (reducer, (int) sampleRate * 3 + period * 5);
-        EXPECT_EQ (runs.size(), (size_t) holdRate * 3 + 5) << holdRate;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz held at " + juce::String (c.holdRate) + " Hz");
+        SampleRateReducer reducer;
+        reducer.prepare (c.sampleRate);
+        reducer.setTargetRate (c.holdRate);
+
+        // Three seconds, so two wraps: whole seconds of whole-numbered rates hold whole periods.
+        const auto runs = holdRunLengths (reducer, (int) c.sampleRate * 3);
+        EXPECT_EQ (runs.size(), (size_t) c.holdRate * 3);
         for (size_t r = 0; r < runs.size(); ++r)
-            ASSERT_NEAR (runs[r], period, 1) << holdRate << " Hz, run " << r;
+            ASSERT_TRUE (runs[r] == c.shortest || runs[r] == c.longest) << "run " << r << " of " << runs[r] << " samples";
     }
 }
 
@@ -325,5 +334,112 @@ TEST (ProcessorInputStage, SwitchingBackOnNeverReplaysAudioFromBeforeTheSwitchOf
         // What remains is the networks' own memory settling (about -50 dBFS), not audio: the old audio came back
         // at -3.5 dBFS.
         EXPECT_LT (audio.buffer().getMagnitude (0, 256), 0.01f) << (hostBypass ? "host bypass" : "power switch");
+    }
+}
+
+// Switching on used to start the chain from cleared oversamplers in the middle of the audio: at 44.1 and 48 kHz the
+// output went silent for the 49 samples of their latency, then stepped to the signal (0.48 where the tone's own
+// step is 0.05). It now goes on with the delayed input, as while switched off, and fades over to the chain.
+TEST (ProcessorInputStage, SwitchingOnGoesOnFromTheDelayedInputWithoutAGapOrAStep)
+{
+    struct Case
+    {
+        const char* name;
+        double sampleRate;
+        int blockSize;
+        bool hostBypass;
+    };
+    const Case cases[] = { { "power at 48 kHz", 48000.0, 512, false }, { "host bypass at 48 kHz", 48000.0, 512, true },
+                           { "power at 44.1 kHz in blocks of 32", 44100.0, 32, false },
+                           { "host bypass at 44.1 kHz in blocks of 4096", 44100.0, 4096, true },
+                           { "power at 48 kHz in single samples", 48000.0, 1, false },
+                           { "power at 96 kHz", 96000.0, 512, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = makeProcessor();
+        processor->prepareToPlay (c.sampleRate, c.blockSize);
+        const auto latency = (size_t) processor->getLatencySamples();
+
+        HostAudio audio (2, c.blockSize);
+        juce::MidiBuffer midi;
+        int phase = 0;
+        std::vector<float> input, output;
+        const auto run = [&] (int samples, bool switchedOff)
+        {
+            for (int done = 0; done < samples; done += c.blockSize)
+            {
+                audio.fillWithSine (0.5f, 1000.0, c.sampleRate, phase);
+                input.insert (input.end(), audio.samples[0].begin(), audio.samples[0].end());
+                auto buffer = audio.buffer();
+                if (switchedOff && c.hostBypass)
+                    processor->processBlockBypassed (buffer, midi);
+                else
+                    processor->processBlock (buffer, midi);
+                output.insert (output.end(), audio.samples[0].begin(), audio.samples[0].end());
+            }
+        };
+
+        run ((int) c.sampleRate / 2, false); // past the fade-in after preparation
+        const auto steadyStep = largestStep (output, output.size() - 2048, output.size());
+
+        if (! c.hostBypass)
+            setParameter (*processor, "powerButton", 0.0f);
+        run (4096, true);
+
+        const auto switchOn = output.size();
+        if (! c.hostBypass)
+            setParameter (*processor, "powerButton", 1.0f);
+        run ((int) c.sampleRate / 10, false);
+
+        // The oversamplers' whole length after the switch: still the input, latency samples late.
+        for (auto i = switchOn; i < switchOn + 2 * latency; ++i)
+            ASSERT_EQ (output[i], input[i - latency]) << "sample " << i - switchOn << " after the switch";
+
+        const auto ownStep = std::max (steadyStep, largestStep (input, 1, input.size()));
+        EXPECT_LE (largestStep (output, switchOn - 1, output.size()), 1.01f * ownStep);
+    }
+}
+
+// Debian's JUCE 7.0.5 VST3 client forwards empty process calls. They counted as blocks: with one after every
+// block the meters read 3 dB low, eight after a type change used up the whole fade, and an empty bypassed call
+// made the next block start the chain afresh.
+TEST (ProcessorInputStage, BlocksWithoutSamplesChangeNothing)
+{
+    auto plain = makeProcessor(), withEmptyBlocks = makeProcessor();
+    for (auto* processor : { plain.get(), withEmptyBlocks.get() })
+        processor->prepareToPlay (48000.0, 256);
+
+    HostAudio plainAudio (2, 256), audio (2, 256), storage (2, 1);
+    juce::AudioBuffer<float> empty (storage.pointers.data(), 2, 0);
+    juce::MidiBuffer midi;
+    int phase = 0;
+
+    for (int b = 0; b < 60; ++b)
+    {
+        const std::pair<int, std::vector<std::pair<const char*, float>>> changes[] = {
+            { 10, { { "typeAbutton", 0.0f }, { "typeCbutton", 1.0f } } }, { 30, { { "powerButton", 0.0f } } }, { 33, { { "powerButton", 1.0f } } }
+        };
+        for (const auto& [block, settings] : changes)
+            if (b == block)
+                for (auto* processor : { plain.get(), withEmptyBlocks.get() })
+                    for (const auto& [id, value] : settings)
+                        setParameter (*processor, id, value);
+
+        plainAudio.fillWithSine (0.5f, 750.0, 48000.0, phase);
+        audio.samples = plainAudio.samples;
+        process (*plain, plainAudio);
+        process (*withEmptyBlocks, audio);
+        for (int e = 0; e < (b == 10 ? 8 : 1); ++e)
+        {
+            withEmptyBlocks->processBlock (empty, midi);
+            withEmptyBlocks->processBlockBypassed (empty, midi);
+        }
+
+        ASSERT_EQ (audio.samples, plainAudio.samples) << "block " << b;
+        ASSERT_EQ (withEmptyBlocks->meterLeft.level.load(), plain->meterLeft.level.load()) << "block " << b;
+        ASSERT_EQ (withEmptyBlocks->barMeterValue.load(), plain->barMeterValue.load()) << "block " << b;
+        ASSERT_EQ (withEmptyBlocks->crossfadeCountdown.load(), plain->crossfadeCountdown.load()) << "block " << b;
     }
 }

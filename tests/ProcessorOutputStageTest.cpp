@@ -1,5 +1,4 @@
 #include "ProcessorTestSupport.h"
-#include "processor/DspFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -52,15 +51,6 @@ struct FadeFixture
     int phase = 0;
 };
 } // namespace
-
-TEST (ProcessorCrossfade, GainsOfTheBlockSteps)
-{
-    EXPECT_FLOAT_EQ (DspFunctions::crossfadeOutGain (8), 0.25f);
-    EXPECT_NEAR (DspFunctions::crossfadeOutGain (7), 0.0669873f, 1.0e-6f);
-    const std::pair<int, float> fadeIn[] = { { 5, 0.0669873f }, { 4, 0.25f }, { 3, 0.5f }, { 2, 0.75f }, { 1, 0.9330127f } };
-    for (const auto& [countdown, gain] : fadeIn)
-        EXPECT_NEAR (DspFunctions::crossfadeInGain (countdown), gain, 1.0e-6f) << countdown;
-}
 
 TEST (ProcessorCrossfade, FirstBlocksAfterConstructionFadeToTheChosenPairInsideThePreRoll)
 {
@@ -127,8 +117,9 @@ TEST (ProcessorCrossfade, SampleFadeSpansFourBlocksOf128)
 
 // The blend at a type change used to come from a copy of the previous change's swap block, kept for ever: a
 // later change replayed that old audio (and, in blocks under 512 samples, its first samples several times).
-// The change's block now fades in from silence: exactly the output it would have had, times the ramp.
-TEST (ProcessorCrossfade, ATypeChangeFadesInFromSilenceAndNeverReplaysEarlierAudio)
+// Then it faded in from silence, a click at the change's first sample. The change's first 512 samples now go on
+// exactly as they would have without the change.
+TEST (ProcessorCrossfade, ATypeChangeGoesOnUntouchedForItsFirst512SamplesAndNeverReplaysEarlierAudio)
 {
     for (const auto blockSize : { 512, 128 })
     {
@@ -148,32 +139,10 @@ TEST (ProcessorCrossfade, ATypeChangeFadesInFromSilenceAndNeverReplaysEarlierAud
         {
             changed.run (1);
             unchanged.run (1);
-            for (size_t ch = 0; ch < 2; ++ch)
-                for (size_t i = 0; i < (size_t) blockSize; ++i)
-                {
-                    const auto ramp = (float) (position + (int) i) / 512.0f;
-                    ASSERT_NEAR (changed.audio.samples[ch][i], ramp * unchanged.audio.samples[ch][i], 1.0e-8f)
-                        << blockSize << "-sample blocks, position " << position + (int) i;
-                }
+            ASSERT_EQ (changed.audio.samples, unchanged.audio.samples) << blockSize << "-sample blocks, position " << position;
         }
         EXPECT_GT (unchanged.processor->steps.back().outputPeak, 1.0e-3f); // the output gains bring it down to here
     }
-}
-
-TEST (ProcessorCrossfade, EmptyBlocksDoNotAdvanceTheFade)
-{
-    FadeFixture f (512);
-    setParameter (*f.processor, "typeAbutton", 0.0f);
-    setParameter (*f.processor, "typeDbutton", 1.0f);
-
-    HostAudio storage (2, 1);
-    juce::AudioBuffer<float> buffer (storage.pointers.data(), 2, 0);
-    juce::MidiBuffer midi;
-    f.processor->processBlock (buffer, midi);
-
-    EXPECT_TRUE (f.processor->sampleFadeActive);
-    EXPECT_EQ (f.processor->sampleFadePosition, 0);
-    EXPECT_EQ (f.processor->crossfadeCountdown.load(), 8);
 }
 
 TEST (ProcessorCrossfade, ChangeDuringTheFadeInRestarts)
@@ -279,22 +248,85 @@ TEST (ProcessorAutoGain, OnlyABufferThatOwnsItsSamplesMovesTheEstimate)
     }
 }
 
-// Each preparation's silent pre-roll moves the estimate a little (the chain's output on silence sits near
-// -95 dB, not at the floor). It settles toward that one value rather than drifting on.
-TEST (ProcessorAutoGain, ManyPreparationsLeaveTheEstimateBounded)
+// In a host the estimate's only input of its own was each preparation's silent pre-roll (the chain's output on
+// silence sits near -95 dB, not at the floor), and its window counts blocks across preparations: two renders of
+// one session differed by a gain step placed wherever the number of earlier preparations put it. The lo-fi hold
+// pattern likewise ran on from wherever the last render left it.
+TEST (ProcessorAutoGain, RendersOfOneSessionAreBitIdentical)
 {
-    auto processor = makeProcessor();
-    std::vector<float> estimates;
-    for (int preparation = 1; preparation <= 400; ++preparation)
+    for (const auto lofiOn : { false, true })
     {
-        processor->prepareToPlay (48000.0, 512);
-        if (preparation % 100 == 0)
-            estimates.push_back (processor->autoGainCompensation);
-    }
+        SCOPED_TRACE (lofiOn ? "lo-fi on" : "lo-fi off");
+        auto processor = makeProcessor();
+        setParameters (*processor, { { "sm2Button", lofiOn ? 1.0f : 0.0f }, { "reduxKnob", 0.6f } });
+        processor->prepareToPlay (48000.0, 512); // the first preparation, whose pre-roll also runs the first type's fade
 
-    EXPECT_LT (estimates.front(), 0.0f);
-    EXPECT_GT (estimates.back(), -6.0f);
-    EXPECT_LT (std::abs (estimates[3] - estimates[2]), std::abs (estimates[1] - estimates[0])); // ever smaller steps
+        std::vector<std::vector<float>> renders;
+        for (int render = 0; render < 3; ++render)
+        {
+            // Between renders a host prepares on its own terms: other rates and block sizes, releases, repeatedly.
+            if (render == 1)
+            {
+                processor->prepareToPlay (44100.0, 256);
+                processor->releaseResources();
+            }
+            for (int preparation = 0; preparation < render * 3; ++preparation)
+                processor->prepareToPlay (48000.0, 64 << preparation);
+            processor->prepareToPlay (48000.0, 512);
+
+            HostAudio audio (2, 512);
+            int phase = 0;
+            std::vector<float> output;
+            for (int b = 0; b < 450; ++b) // more than two windows of the estimate
+            {
+                audio.fillWithSine (0.3f, 440.0, 48000.0, phase);
+                process (*processor, audio);
+                output.insert (output.end(), audio.samples[0].begin(), audio.samples[0].end());
+            }
+            renders.push_back (output);
+        }
+
+        EXPECT_TRUE (renders[1] == renders[0]);
+        EXPECT_TRUE (renders[2] == renders[0]);
+        EXPECT_EQ (processor->autoGainCompensation, 0.0f);
+    }
+}
+
+// One huge but finite input sample made the block's level infinite, the estimate NaN and the automatic gain 0:
+// the processed path stayed silent until the plug-in was created again, and 3e38 gave a block of infinite output.
+TEST (ProcessorAutoGain, HugeFiniteInputLeavesTheEstimateAndTheOutputFinite)
+{
+    for (const auto huge : { 1.0e30f, 3.0e38f, -std::numeric_limits<float>::max() })
+        for (const auto owning : { false, true })
+        {
+            SCOPED_TRACE (juce::String (huge) + (owning ? ", a buffer that owns its samples" : ", a host's buffer"));
+            auto processor = makeProcessor();
+            processor->prepareToPlay (48000.0, 256);
+
+            HostAudio audio (2, 256);
+            juce::AudioBuffer<float> owned (2, 256);
+            juce::MidiBuffer midi;
+            int phase = 0;
+            auto finite = true;
+            for (int b = 0; b < 450; ++b) // more than two windows of the estimate
+            {
+                audio.fillWithSine (0.25f, 220.0, 48000.0, phase);
+                if (b == 3)
+                    audio.samples[0][100] = huge;
+
+                auto hostBuffer = audio.buffer();
+                owned.makeCopyOf (hostBuffer);
+                auto& buffer = owning ? owned : hostBuffer;
+                processor->processBlock (buffer, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        finite = finite && std::isfinite (buffer.getSample (ch, i));
+            }
+
+            EXPECT_TRUE (finite);
+            EXPECT_TRUE (std::isfinite (processor->autoGainCompensation)) << processor->autoGainCompensation;
+            EXPECT_GT ((owning ? owned : audio.buffer()).getMagnitude (0, 256), 0.05f); // still audible
+        }
 }
 
 TEST (ProcessorAutoGain, PowerOffLeavesTheAccountingAlone)
@@ -372,7 +404,7 @@ TEST (ProcessorMeters, ShowSevenTimesTheRmsOfTheLast300Milliseconds)
                 block.setSample (ch, i, c.square ? (s >= 0.0 ? 1.0f : -1.0f) : (float) s);
             }
 
-        for (int b = 0; b < 28; ++b)
+        for (int b = 0; b < 30; ++b) // more than the 14400 samples of 300 ms
             processor->publishLevelMeters (block);
 
         EXPECT_NEAR (processor->meterLeft.level.load(), c.expected, 1.0e-3f) << c.name;
@@ -387,20 +419,19 @@ TEST (ProcessorMeters, PublishTheLevelOfTheFinalOutput)
 
     HostAudio audio (2, 512);
     int phase = 0;
-    std::vector<double> blockMeanSquares;
+    std::vector<float> output;
     for (int b = 0; b < 60; ++b)
     {
         audio.fillWithSine (1.0f, 750.0, 48000.0, phase);
         process (*processor, audio);
-        auto buffer = audio.buffer();
-        blockMeanSquares.push_back (std::pow (buffer.getRMSLevel (0, 0, 512), 2.0));
+        output.insert (output.end(), audio.samples[0].begin(), audio.samples[0].end());
     }
 
-    // Seven times the RMS of the last 28 blocks (300 ms at 48 kHz in blocks of 512).
+    // Seven times the RMS of the last 14400 samples (300 ms at 48 kHz).
     double sum = 0.0;
-    for (size_t b = blockMeanSquares.size() - 28; b < blockMeanSquares.size(); ++b)
-        sum += blockMeanSquares[b];
-    const auto expected = 7.0 * std::sqrt (sum / 28.0);
+    for (auto i = output.size() - 14400; i < output.size(); ++i)
+        sum += (double) output[i] * output[i];
+    const auto expected = 7.0 * std::sqrt (sum / 14400.0);
 
     EXPECT_GT (expected, 0.5);
     EXPECT_NEAR (processor->meterLeft.level.load(), expected, 1.0e-3 * expected);
@@ -420,6 +451,106 @@ TEST (ProcessorMeters, ABlockLongerThan300MillisecondsStillShowsItsLevel)
     processor->publishLevelMeters (block);
     EXPECT_FLOAT_EQ (processor->meterLeft.level.load(), 7.0f);
     EXPECT_FLOAT_EQ (processor->meterRight.level.load(), 7.0f);
+}
+
+namespace
+{
+/** What a meter shows for a channel recorded from silence: seven times the RMS of its last 14400 samples (300 ms
+    at 48 kHz), summed exactly. */
+double meterReading (const std::vector<float>& recorded)
+{
+    constexpr size_t window = 14400;
+    double sum = 0.0;
+    for (auto i = recorded.size() - std::min (window, recorded.size()); i < recorded.size(); ++i)
+        sum += (double) recorded[i] * recorded[i];
+    return 7.0 * std::sqrt (sum / (double) window);
+}
+} // namespace
+
+// The history held one entry per block, as many as blocks of the prepared size fill 300 ms: blocks smaller than
+// prepared gave a shorter average (18.7 ms for blocks of 64 prepared at 2048, a flickering meter), and every
+// block summed the whole history (14,400 entries in blocks of one sample). The running sum must not drift from
+// the exact one, nor stay above zero once loud audio has left the window.
+TEST (ProcessorMeters, ShowTheLast300MillisecondsOfAudioWhateverTheBlockSizes)
+{
+    struct Case
+    {
+        const char* name;
+        int preparedBlockSize;
+        std::vector<int> blockSizes; // used in turn
+    };
+    const Case cases[] = {
+        { "blocks as prepared", 512, { 512 } },
+        { "blocks smaller than prepared", 2048, { 64 } },
+        { "single samples", 512, { 1 } },
+        { "sizes that change", 2048, { 1, 300, 2048, 7, 64, 1000 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = makeProcessor();
+        processor->prepareToPlay (48000.0, c.preparedBlockSize);
+
+        // A full-scale tone, one 60 dB down, then silence: six passes round the history, the last of them silent.
+        const auto sampleAt = [] (size_t t)
+        {
+            const auto tone = (float) std::sin (0.13 * (double) t);
+            return t < 36000 ? tone : (t < 60000 ? 0.001f * tone : 0.0f);
+        };
+
+        std::vector<float> recorded;
+        size_t nextCheck = 0, turn = 0;
+        while (recorded.size() < 6 * 14400)
+        {
+            const auto numSamples = c.blockSizes[turn++ % c.blockSizes.size()];
+            juce::AudioBuffer<float> block (2, numSamples);
+            for (int i = 0; i < numSamples; ++i)
+            {
+                recorded.push_back (sampleAt (recorded.size()));
+                block.setSample (0, i, recorded.back());
+                block.setSample (1, i, recorded.back());
+            }
+            processor->publishLevelMeters (block);
+
+            if (recorded.size() < nextCheck)
+                continue;
+            nextCheck += 2400; // every 50 ms of audio
+            // The pre-roll's output, some 95 dB down, is in the history before the first samples: 1e-5 allows for it.
+            const auto expected = meterReading (recorded);
+            ASSERT_NEAR (processor->meterLeft.level.load(), expected, 1.0e-5 * expected + 1.0e-5) << "after " << recorded.size() << " samples";
+            ASSERT_EQ (processor->meterRight.level.load(), processor->meterLeft.level.load());
+        }
+        EXPECT_EQ (processor->meterLeft.level.load(), 0.0f);
+    }
+}
+
+// After a release the meters held their last reading, clip light and all, until the next preparation; power on
+// showed the level from before the switch-off for about 230 ms.
+TEST (ProcessorMeters, AReleaseSilencesThemAndPowerOnStartsFromNothing)
+{
+    auto processor = makeProcessor();
+    processor->prepareToPlay (48000.0, 512);
+    HostAudio audio (2, 512);
+    int phase = 0;
+    processSineBlocks (*processor, audio, 40, 1.0f, 750.0, 48000.0, phase);
+    ASSERT_GT (processor->meterLeft.level.load(), 1.0f);
+
+    processor->releaseResources();
+    for (const auto* meter : { &processor->meterLeft, &processor->meterRight })
+    {
+        EXPECT_EQ (meter->level.load(), 0.0f);
+        EXPECT_EQ (meter->auxLevel.load(), 0.0f);
+    }
+
+    processor->prepareToPlay (48000.0, 512);
+    processSineBlocks (*processor, audio, 40, 1.0f, 750.0, 48000.0, phase);
+    setParameter (*processor, "powerButton", 0.0f);
+    processSineBlocks (*processor, audio, 4, 1.0f, 750.0, 48000.0, phase);
+    setParameter (*processor, "powerButton", 1.0f);
+    processSineBlocks (*processor, audio, 1, 0.0316f, 750.0, 48000.0, phase); // -30 dBFS
+
+    EXPECT_NEAR (processor->meterLeft.level.load(), meterReading (audio.samples[0]), 1.0e-6);
 }
 
 TEST (ProcessorEqualiser, FrequencyGlidesOverHalfASecond)
@@ -500,12 +631,88 @@ TEST (ProcessorEqualiser, MonoFiltersChannelZero)
 
 TEST (ProcessorEqualiser, BandsStayBelowNyquistAtLowHostRates)
 {
-    auto processor = makeProcessor();
-    setParameter (*processor, "HFKnob", 15.0f);
-    processor->prepareToPlay (22050.0, 256);
+    for (const auto sampleRate : { 8000.0, 22050.0 }) // 8 kHz is the lowest rate a preparation accepts
+    {
+        auto processor = makeProcessor();
+        setParameter (*processor, "HFKnob", 15.0f);
+        processor->prepareToPlay (sampleRate, 256);
+        ASSERT_TRUE (processor->isPrepared);
 
-    int phase = 0;
-    HostAudio audio (2, 256);
-    EXPECT_TRUE (processSineBlocks (*processor, audio, 200, 0.5f, 5000.0, 22050.0, phase));
-    EXPECT_LE (processor->highShelfFilter.cutoff, 0.45f * 22050.0f);
+        int phase = 0;
+        HostAudio audio (2, 256);
+        EXPECT_TRUE (processSineBlocks (*processor, audio, 200, 0.5f, sampleRate / 5.0, sampleRate, phase)) << sampleRate;
+        EXPECT_LE (processor->highShelfFilter.cutoff, 0.45f * (float) sampleRate) << sampleRate;
+    }
+}
+
+namespace
+{
+/** Pink noise peaking near full scale: white noise through a sum of first-order low-passes (-3 dB per octave
+    within 0.1 dB over the audio band), seeded so every run hears the same. */
+struct PinkNoise
+{
+    float next()
+    {
+        const auto white = (double) random.nextFloat() * 2.0 - 1.0;
+        constexpr double poles[] = { 0.99886, 0.99332, 0.96900, 0.86650, 0.55000, -0.7616 };
+        constexpr double weights[] = { 0.0555179, 0.0750759, 0.1538520, 0.3104856, 0.5329522, -0.0168980 };
+        double sum = white * 0.5362 + held;
+        for (size_t k = 0; k < std::size (poles); ++k)
+            sum += (state[k] = poles[k] * state[k] + weights[k] * white);
+        held = white * 0.115926;
+        return (float) (sum * 0.22);
+    }
+
+    juce::Random random { 1234 };
+    std::array<double, 6> state {};
+    double held = 0.0;
+};
+} // namespace
+
+// The tail was reported as 0 while the output still decays for a few hundred milliseconds after the input stops
+// (the 10 Hz high-pass, and some types' own release): hosts that stop a track on silence or end a bounce at the
+// region's end cut it off. The slowest decays measured across the types, "Drive" and rates are these two.
+TEST (ProcessorTail, CoversTheDecayTo120DecibelsBelowFullScale)
+{
+    struct Case
+    {
+        const char* name;
+        double sampleRate;
+        std::initializer_list<std::pair<const char*, float>> settings;
+    };
+    const Case cases[] = {
+        { "Type G, full drive, 96 kHz", 96000.0, { { "typeAbutton", 0.0f }, { "typeGbutton", 1.0f }, { "driveKnob", 1.5f } } },
+        { "Type G, full drive, every gain at its top, 44.1 kHz", 44100.0,
+          { { "typeAbutton", 0.0f }, { "typeGbutton", 1.0f }, { "driveKnob", 1.5f }, { "intrimKnob", 12.0f },
+            { "outtrimKnob", 12.0f }, { "outPKnob", 1.5f }, { "LFKnob", 15.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = makeProcessor();
+        setParameters (*processor, c.settings);
+        processor->prepareToPlay (c.sampleRate, 512);
+
+        HostAudio audio (2, 512);
+        PinkNoise noise;
+        const auto noiseBlocks = (int) c.sampleRate / 512;
+        size_t lastAudible = 0, afterNoise = 0;
+        for (int b = 0; b < 2 * noiseBlocks; ++b)
+        {
+            for (size_t i = 0; i < 512; ++i)
+                audio.samples[0][i] = audio.samples[1][i] = b < noiseBlocks ? noise.next() : 0.0f;
+            process (*processor, audio);
+
+            for (size_t i = 0; i < 512; ++i, ++afterNoise)
+                if (b >= noiseBlocks && std::max (std::abs (audio.samples[0][i]), std::abs (audio.samples[1][i])) > 1.0e-6f)
+                    lastAudible = afterNoise + 1;
+            if (b < noiseBlocks)
+                afterNoise = 0;
+        }
+
+        const auto decaySeconds = (double) lastAudible / c.sampleRate;
+        EXPECT_GT (decaySeconds, 0.2); // the case still decays slowly
+        EXPECT_LT (decaySeconds, processor->getTailLengthSeconds());
+    }
 }

@@ -21,7 +21,8 @@ struct CountingProcessor : CorvidAudioProcessor
 
 TEST (ProcessorPreparation, OversamplesUpTo48kHzAndReportsItsLatency)
 {
-    const std::pair<double, bool> cases[] = { { 44100.0, true }, { 48000.0, true }, { 48000.5, false }, { 88200.0, false }, { 96000.0, false } };
+    const std::pair<double, bool> cases[] = { { 8000.0, true },    { 44100.0, true },  { 48000.0, true },
+                                              { 48000.5, false }, { 88200.0, false }, { 96000.0, false } };
 
     for (const auto& [sampleRate, oversampled] : cases)
     {
@@ -57,10 +58,10 @@ TEST (ProcessorPreparation, PreRollRunsAtLeast5000SilentSamples)
     }
 }
 
-TEST (ProcessorPreparation, HistoriesCover300Milliseconds)
+TEST (ProcessorPreparation, HistoriesCover300MillisecondsOfAudioAtAnyBlockSize)
 {
-    const std::tuple<double, int, size_t> cases[] = { { 44100.0, 512, 25 }, { 48000.0, 512, 28 }, { 48000.0, 128, 112 },
-                                                      { 44100.0, 2048, 6 },  { 48000.0, 4096, 3 }, { 44100.0, 16384, 1 } };
+    const std::tuple<double, int, size_t> cases[] = { { 44100.0, 512, 13230 },   { 48000.0, 512, 14400 }, { 48000.0, 1, 14400 },
+                                                      { 48000.0, 4096, 14400 }, { 96000.0, 64, 28800 }, { 44100.0, 16384, 13230 } };
 
     for (const auto& [sampleRate, blockSize, length] : cases)
     {
@@ -225,7 +226,7 @@ TEST (ProcessorPreparation, RunsAt192kHzWithoutOversampling)
 
     EXPECT_EQ (processor->oversamplingOrder, 0);
     EXPECT_EQ (processor->getLatencySamples(), 0);
-    EXPECT_EQ (processor->levelHistories[2].values.size(), 112u); // 300 ms of 512-sample blocks
+    EXPECT_EQ (processor->levelHistories[2].values.size(), 57600u); // 300 ms
 
     HostAudio audio (2, 512);
     int phase = 0;
@@ -240,6 +241,8 @@ TEST (ProcessorPreparation, IgnoresPreparationsWithoutAUsableRateOrBlockSize)
         { 48000.0, 0 }, { 48000.0, -512 }, { 0.0, 512 }, { -44100.0, 512 },
         { std::numeric_limits<double>::quiet_NaN(), 512 }, { std::numeric_limits<double>::infinity(), 512 },
         { 1.0e12, 512 },
+        // Below 8 kHz, where the high-passes gave NaN at a few hertz and at denormal rates.
+        { 7999.0, 512 }, { 10.0, 512 }, { 5.0, 512 }, { 1.0e-310, 512 },
     };
 
     for (const auto& [sampleRate, blockSize] : badPreparations)
@@ -265,7 +268,7 @@ TEST (ProcessorPreparation, IgnoresPreparationsWithoutAUsableRateOrBlockSize)
         EXPECT_EQ (prepared->calls, calls);
         EXPECT_EQ (prepared->getLatencySamples(), latency);
         EXPECT_EQ (prepared->wetOversampler.get(), oversampler);
-        EXPECT_EQ (prepared->levelHistories[2].values.size(), 56u);
+        EXPECT_EQ (prepared->levelHistories[2].values.size(), 14400u);
         EXPECT_EQ (prepared->crossfadeCountdown.load(), 0);
 
         // Audio goes on as the last good preparation set it up.

@@ -70,7 +70,6 @@ TEST (ProcessorShell, ReportsItsIdentityAndProgramStubs)
     processor.changeProgramName (0, "renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "");
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
@@ -78,12 +77,13 @@ TEST (ProcessorShell, ReportsItsIdentityAndProgramStubs)
     EXPECT_EQ (processor.getBypassParameter(), nullptr);
 }
 
-TEST (ProcessorShell, DisplayValuesAreZeroBeforePreparation)
+// The bar's value used to be 0 here: a fully lit bar before any audio ran.
+TEST (ProcessorShell, DisplayValuesRestBeforePreparation)
 {
     auto processorOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
     auto& processor = *processorOwner;
 
-    EXPECT_EQ (processor.barMeterValue.load(), 0.0f);
+    EXPECT_EQ (processor.barMeterValue.load(), 1.0f);
     for (auto* meter : { &processor.meterLeft, &processor.meterRight })
     {
         EXPECT_EQ (meter->auxLevel.load(), 0.0f);
@@ -107,5 +107,5 @@ TEST (ProcessorShell, UnpreparedProcessorLeavesAudioUntouched)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 64; ++i)
             EXPECT_EQ (buffer.getSample (ch, i), original.getSample (ch, i));
-    EXPECT_EQ (processor.barMeterValue.load(), 0.0f);
+    EXPECT_EQ (processor.barMeterValue.load(), 1.0f);
 }

@@ -94,6 +94,15 @@ inline bool allFinite (const HostAudio& audio)
     return true;
 }
 
+/** The largest difference between neighbouring samples in [from, to): what a listener hears as a click. */
+inline float largestStep (const std::vector<float>& samples, size_t from, size_t to)
+{
+    float largest = 0.0f;
+    for (auto i = std::max (from, (size_t) 1); i < to; ++i)
+        largest = std::max (largest, std::abs (samples[i] - samples[i - 1]));
+    return largest;
+}
+
 /** Runs blocks of a continuous sine through the processor; true when every output sample was finite. */
 inline bool processSineBlocks (CorvidAudioProcessor& processor, HostAudio& audio, int blocks, float amplitude,
                                double frequency, double sampleRate, int& phase)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace ProcessorTestSupport;
 
 namespace
@@ -52,7 +54,7 @@ const std::vector<Step> everyStage = {
       4, preparedBlockSize },
     { "a whole type change with its warm-up", { { "typeAbutton", 0.0f }, { "typeGbutton", 1.0f } }, 12, preparedBlockSize },
     { "power off", { { "powerButton", 0.0f } }, 2, preparedBlockSize },
-    { "power on again", { { "powerButton", 1.0f } }, 2, preparedBlockSize },
+    { "power on again, fading over from the delayed input", { { "powerButton", 1.0f } }, 4, preparedBlockSize },
     { "a host block shorter than prepared", {}, 3, 100 },
     { "a host block longer than prepared, processed in pieces", {}, 2, 700 },
 };
@@ -118,3 +120,30 @@ INSTANTIATE_TEST_SUITE_P (HostBuffers, RealtimeSafety,
                                              HostBuffers { BufferKind::referringToHostMemory, 1 },
                                              HostBuffers { BufferKind::owningItsSamples, 1 }),
                           [] (const ::testing::TestParamInfo<HostBuffers>& info) { return nameOf (info.param); });
+
+// Every parameter change now also marks the preset modified. What automation runs on the audio thread for that
+// must be atomics: the only locks are the framework's own two per change (the parameter's listener lock and the
+// parameter tree's listener list), and nothing allocates; the mark itself is written later on the message thread.
+TEST (RealtimeSafetyOfAutomation, ParameterChangesOnTheAudioThreadOnlySetAtomics)
+{
+    auto processor = makeProcessor();
+    constexpr int changes = 50;
+    AllocationCounter::Counts counts;
+
+    std::thread audioThread ([&] {
+        auto* drive = processor->valueTreeState->getParameter ("driveKnob");
+        AllocationCounter::ScopedCount count;
+        for (int i = 0; i < changes; ++i)
+            drive->setValueNotifyingHost ((float) (i + 1) / (float) (changes + 1));
+        counts = count.counts();
+    });
+    audioThread.join();
+
+    EXPECT_FALSE (counts.anyAllocationOrFree()) << counts.allocations << " allocations";
+    EXPECT_EQ (counts.locks, 2 * changes);
+
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    while (! (bool) processor->valueTreeState->state["Preset_Has_Been_Modified"] && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (processor->valueTreeState->state["Preset_Has_Been_Modified"], juce::var (true));
+}

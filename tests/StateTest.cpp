@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 juce::MemoryBlock stateOf (CorvidAudioProcessor& processor)
@@ -477,4 +479,97 @@ TEST (State, TheStreamCheckPassesWhatTheFrameworkWritesUpToTheDepthLimit)
     auto padded = bytesOf (everyType);
     padded.append ("JUCEPrivateData", 15);
     EXPECT_TRUE (isSafeToRead (padded.getData(), padded.getSize()));
+}
+
+// Counts were bounded only by the bytes left: 200,000 distinct property names in 1 MB passed and took the
+// framework's reader seconds. A state now declares no more than the plug-in could hold, with room to spare.
+TEST (State, TheStreamCheckBoundsWhatAStateMayDeclare)
+{
+    using namespace ValueTreeStreamCheck;
+
+    const auto withProperties = [] (juce::ValueTree tree, size_t count, const juce::String& prefix)
+    {
+        for (size_t i = 0; i < count; ++i)
+            tree.setProperty (prefix + juce::String ((int) i), 1, nullptr);
+        return tree;
+    };
+    const auto rootWithChildren = [&] (size_t count, size_t grandChildrenEach, size_t propertiesEach)
+    {
+        juce::ValueTree root ("CARVELLE");
+        for (size_t i = 0; i < count; ++i)
+        {
+            auto child = withProperties (juce::ValueTree ("PARAM"), propertiesEach, "p");
+            for (size_t j = 0; j < grandChildrenEach; ++j)
+                child.appendChild (juce::ValueTree ("X"), nullptr);
+            root.appendChild (child, nullptr);
+        }
+        return root;
+    };
+    const auto withArray = [] (size_t count)
+    {
+        juce::Array<juce::var> elements;
+        for (size_t i = 0; i < count; ++i)
+            elements.add (1);
+        return juce::ValueTree ("CARVELLE", { { "a", elements } });
+    };
+
+    const std::tuple<const char*, juce::ValueTree, bool> cases[] = {
+        { "properties of one tree at the limit", withProperties (juce::ValueTree ("CARVELLE"), maxPropertiesPerTree, "p"), true },
+        { "one property more", withProperties (juce::ValueTree ("CARVELLE"), maxPropertiesPerTree + 1, "p"), false },
+        { "children of one tree at the limit", rootWithChildren (maxChildrenPerTree, 0, 0), true },
+        { "one child more", rootWithChildren (maxChildrenPerTree + 1, 0, 0), false },
+        { "trees at the limit", rootWithChildren ((maxTrees - 1) / 2, 1, 0), true },
+        { "two trees more", rootWithChildren ((maxTrees + 1) / 2, 1, 0), false },
+        { "properties at the limit", rootWithChildren (maxProperties / maxPropertiesPerTree, 0, maxPropertiesPerTree), true },
+        { "one tree of properties more", rootWithChildren (maxProperties / maxPropertiesPerTree + 1, 0, maxPropertiesPerTree), false },
+        { "array elements at the limit", withArray (maxArrayElements), true },
+        { "one element more", withArray (maxArrayElements + 1), false },
+    };
+    for (const auto& [name, tree, passes] : cases)
+    {
+        const auto bytes = bytesOf (tree);
+        EXPECT_EQ (isSafeToRead (bytes.getData(), bytes.getSize()), passes) << name;
+    }
+
+    RawStream manyNames;
+    manyNames.name ("CARVELLE").count (200000);
+    for (int i = 0; i < 200000; ++i) // three-byte names, each with an empty value: five bytes a property
+        manyNames.bytes ({ 1 + i % 127, 1 + i / 127 % 127, 1 + i / (127 * 127), 0 }).count (0);
+    const auto block = manyNames.count (0).block();
+    ASSERT_LE (block.getSize(), maxStreamBytes);
+
+    auto processorOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    const auto before = stateOf (*processorOwner);
+    restore (*processorOwner, block);
+    EXPECT_EQ (stateOf (*processorOwner), before) << "200,000 distinct property names";
+}
+
+// A host saving on its own thread used to bring pending parameter values into the live tree there (and the
+// preset box, hearing it, wrote the modified flag there too), racing the message thread.
+TEST (State, SavingOnAnotherThreadWritesNothingIntoTheTree)
+{
+    struct WriteRecorder : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override
+        {
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+                offMessageThread.add (property.toString());
+        }
+        juce::StringArray offMessageThread;
+    };
+
+    auto processorOwner = std::make_unique<CorvidAudioProcessor>(); // too large for the stack
+    auto& processor = *processorOwner;
+    WriteRecorder recorder;
+    processor.valueTreeState->state.addListener (&recorder);
+    setRaw (processor, "driveKnob", 1.2f); // waiting for the parameter tree's timer
+
+    juce::MemoryBlock saved;
+    std::thread ([&] { processor.getStateInformation (saved); }).join();
+    processor.valueTreeState->state.removeListener (&recorder);
+
+    EXPECT_TRUE (recorder.offMessageThread.isEmpty()) << recorder.offMessageThread.joinIntoString (", ").toStdString();
+    const auto tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+    EXPECT_FLOAT_EQ ((float) (double) tree.getChildWithProperty ("id", "driveKnob")["value"], 1.2f);
+    EXPECT_EQ (tree["Preset_Has_Been_Modified"], juce::var (true)) << "the change counts already";
 }
