@@ -36,8 +36,7 @@ CorvidAudioProcessorEditor::CorvidAudioProcessorEditor (CorvidAudioProcessor& p)
     addSwitches();
     addTypeScreensAndButtons();
 
-    // Last, so that each control starts out showing its parameter: a type button switched on here
-    // runs its click handler, which shows its screen.
+    // Last, so that each control starts out showing its parameter. Nothing is written to a parameter here.
     createAttachments();
 
     setUpWindow();
@@ -155,12 +154,13 @@ void CorvidAudioProcessorEditor::addTypeScreensAndButtons()
     for (auto& screen : typeScreens)
         screen.setVisible (false);
 
+    // A click asks for a type and toggles nothing itself: a button lights when the parameters say that its
+    // type runs (showActiveType).
     for (size_t k = 0; k < typeButtons.size(); ++k)
     {
         auto& button = typeButtons[k];
         button.image = EmbeddedAssets::image (ButtonImages::typeButtons[k]);
-        button.setClickingTogglesState (true);
-        button.setRadioGroupId (typeRadioGroup, juce::sendNotification);
+        button.setClickingTogglesState (false);
         addAndMakeVisible (button);
         button.onClick = [this, k] { onTypeClicked ((int) k); };
     }
@@ -174,10 +174,7 @@ void CorvidAudioProcessorEditor::createAttachments()
     const auto attachSlider = [&state] (juce::Slider& slider, const char* id)
     { return std::make_unique<SliderAttachment> (state, id, slider); };
 
-    // A type switched on turns the lit button off, and that button's attachment (made before) writes 0 to its
-    // parameter: with several types on in the state, the last of them in the order A to H stays on.
-    for (size_t k = 0; k < typeButtons.size(); ++k)
-        typeAttachments[k] = attachButton (typeButtons[k], ParameterIds::typeButtons[k]);
+    createTypeAttachments();
 
     autoGainAttachment = attachButton (autoGainButton, ParameterIds::AGButton);
     driveSwitchAttachment = attachButton (driveSwitchButton, ParameterIds::smButton);
@@ -200,6 +197,18 @@ void CorvidAudioProcessorEditor::createAttachments()
     // lpSlider and hpSlider have no parameter: they keep the framework's range and stay unbound.
 }
 
+void CorvidAudioProcessorEditor::createTypeAttachments()
+{
+    auto& state = *audioProcessor.valueTreeState;
+
+    // Called on the message thread for every change, whoever made it (host, automation, preset, a click here).
+    for (size_t k = 0; k < typeAttachments.size(); ++k)
+        typeAttachments[k] = std::make_unique<juce::ParameterAttachment> (*state.getParameter (ParameterIds::typeButtons[k]),
+                                                                          [this] (float) { showActiveType(); });
+
+    showActiveType();
+}
+
 //==============================================================================
 juce::PropertiesFile::Options CorvidAudioProcessorEditor::settingsOptions()
 {
@@ -216,36 +225,27 @@ juce::PropertiesFile::Options CorvidAudioProcessorEditor::settingsOptions()
     return options;
 }
 
-bool CorvidAudioProcessorEditor::isUsableScale (double scale) noexcept
+juce::Rectangle<int> CorvidAudioProcessorEditor::windowForSizeRatio (std::optional<double> sizeRatio)
 {
-    return std::isfinite (scale) && scale >= smallestScale && scale <= largestScale;
-}
+    const auto ratio = sizeRatio.has_value() && *sizeRatio > 0.0 ? *sizeRatio : defaultScale;
 
-juce::PropertiesFile* CorvidAudioProcessorEditor::settings()
-{
-    // The file for all users when it can be written, otherwise the user's own.
-    return appProperties.getCommonSettings (true);
-}
+    // Rounded, not truncated: the ratio stored for a width, times the design's width, can fall a hair short of it.
+    const auto width = juce::roundToInt (juce::jlimit ((double) minimumWidth, (double) designWidth, designWidth * ratio));
 
-double CorvidAudioProcessorEditor::storedScale()
-{
-    auto* file = settings();
-    const auto scale = file != nullptr ? file->getDoubleValue (sizeRatioKey, defaultScale) : defaultScale;
-    return isUsableScale (scale) ? scale : defaultScale;
+    // The height the constrainer gives this width; the minimum window is not exactly in the design's aspect.
+    const auto height = juce::jlimit (minimumHeight, designHeight, juce::roundToInt (width * (double) designHeight / designWidth));
+    return { width, height };
 }
 
 void CorvidAudioProcessorEditor::setUpWindow()
 {
-    appProperties.setStorageParameters (settingsOptions());
-
     getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
     getConstrainer()->setSizeLimits (minimumWidth, minimumHeight, designWidth, designHeight);
 
-    const auto scale = storedScale();
     setResizable (true, true);
 
-    // Truncated: a window reopens at most a pixel smaller than it was closed, never larger than the design.
-    setSize ((int) (designWidth * scale), (int) (designHeight * scale));
+    const auto window = windowForSizeRatio (settings.sizeRatio());
+    setSize (window.getWidth(), window.getHeight());
 }
 
 //==============================================================================
@@ -277,9 +277,7 @@ std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> CorvidAudioProces
 void CorvidAudioProcessorEditor::resized()
 {
     const auto scale = (float) getWidth() / (float) designWidth;
-
-    if (auto* file = settings())
-        file->setValue (sizeRatioKey, (double) scale);
+    settings.setSizeRatio ((double) scale);
 
     // Uniform: the height follows the width's scale, whatever the window's height.
     for (auto& [child, bounds] : designPlacements())
@@ -296,18 +294,39 @@ void CorvidAudioProcessorEditor::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+int CorvidAudioProcessorEditor::activeType() const
+{
+    // The processor's rule: a switch is on when its value is not zero. Read from the parameters themselves: while
+    // they tell their listeners of a change, the tree's raw values may not have followed yet.
+    for (int k = 0; k < (int) ParameterIds::numTypes; ++k)
+        if (audioProcessor.valueTreeState->getParameter (ParameterIds::typeButtons[k])->getValue() != 0.0f)
+            return k;
+
+    return -1;
+}
+
+void CorvidAudioProcessorEditor::showActiveType()
+{
+    const auto active = activeType();
+
+    for (int k = 0; k < (int) typeButtons.size(); ++k)
+    {
+        typeButtons[(size_t) k].setToggleState (k == active, juce::dontSendNotification);
+        typeScreens[(size_t) k].setVisible (k == active);
+    }
+}
+
 void CorvidAudioProcessorEditor::onTypeClicked (int index)
 {
-    const auto k = (size_t) index;
-
-    if (! typeButtons[k].getToggleState())
-    {
-        typeScreens[k].setVisible (false);
+    if (index == activeType())
         return;
-    }
 
-    for (size_t j = 0; j < typeScreens.size(); ++j)
-        typeScreens[j].setVisible (j == k);
+    // The others first, so that the processor never runs a third type between the two writes.
+    for (size_t k = 0; k < typeAttachments.size(); ++k)
+        if ((int) k != index)
+            typeAttachments[k]->setValueAsCompleteGesture (0.0f);
+
+    typeAttachments[(size_t) index]->setValueAsCompleteGesture (1.0f);
 }
 
 void CorvidAudioProcessorEditor::onSavePresetClicked() { presetBox.saveAsNewPreset(); }

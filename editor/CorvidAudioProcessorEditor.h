@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/CustomLookAndFeelTT.h"
+#include "editor/EditorSettings.h"
 #include "editor/FadeinPopupSlider.h"
 #include "editor/FilmStripComponent.h"
 #include "editor/FilmStripKnobLooks.h"
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class CorvidAudioProcessor;
 
@@ -39,8 +41,12 @@ public:
     void onPreviousPresetClicked();
     void onNextPresetClicked();
 
-    /** Shows the screen of type `index` when its button is on; hides it when the button went off. */
+    /** The user chose type `index`: every other type that is on goes off, then this one goes on, so the
+        processor (which runs the first type that is on, A to H) runs it. Choosing the lit type writes nothing. */
     void onTypeClicked (int index);
+
+    /** The type the processor runs: the first type switch that is on, A to H; -1 when none is. */
+    int activeType() const;
 
     static constexpr int designWidth = 926;
     static constexpr int designHeight = 1200;
@@ -48,17 +54,14 @@ public:
     static constexpr int minimumHeight = 400;
     static constexpr double defaultScale = 0.5;
 
-    /** The scales a window can really have: what resized() stores for the smallest and the
-        largest width. A stored "sizeRatio" outside them (edited or corrupt) opens the default window. */
-    static constexpr double smallestScale = (double) ((float) minimumWidth / (float) designWidth);
-    static constexpr double largestScale = 1.0;
-    static bool isUsableScale (double scale) noexcept;
+    /** The window a stored "sizeRatio" opens: the width it was closed at (the ratio is that width over the
+        design's), with the height the design's aspect gives it, both within the size limits. A ratio that is
+        missing, not a number or not positive opens the default window. */
+    static juce::Rectangle<int> windowForSizeRatio (std::optional<double> sizeRatio);
 
-    static constexpr const char* sizeRatioKey = "sizeRatio";
-    static constexpr int typeRadioGroup = 42;
 
-    /** Where the settings file lives: the framework's file for all users (or the user's own when
-        that cannot be written), or the folder that settingsFolderVariable names. */
+    /** Where the settings file lives: the framework's place for properties files for all users (or the
+        user's own when that cannot be written), or the folder that settingsFolderVariable names. */
     static juce::PropertiesFile::Options settingsOptions();
 
     juce::Image backgroundImage;
@@ -95,7 +98,10 @@ public:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     std::unique_ptr<ButtonAttachment> powerAttachment, autoGainAttachment, driveSwitchAttachment, lofiSwitchAttachment;
-    std::array<std::unique_ptr<ButtonAttachment>, 8> typeAttachments;
+
+    /** The type buttons show the one type the processor runs, so they are not each bound to their own parameter:
+        these only report changes of the type parameters and write the user's choice. */
+    std::array<std::unique_ptr<juce::ParameterAttachment>, 8> typeAttachments;
     std::unique_ptr<SliderAttachment> driveAttachment, outputAttachment, dustAttachment, loFiAttachment, lpAttachment,
         hpAttachment, lowGainAttachment, highGainAttachment, midGainAttachment, lowFreqAttachment, highFreqAttachment,
         inTrimAttachment, outTrimAttachment, mixAttachment;
@@ -103,7 +109,7 @@ public:
     FilmStripComponent barMeterStrip;
     MeterComponent leftLevelMeter;
     MeterComponent rightLevelMeter;
-    juce::ApplicationProperties appProperties;
+    EditorSettings settings { settingsOptions() };
 
 private:
     void createSliders();
@@ -115,11 +121,9 @@ private:
     void addSwitches();
     void addTypeScreensAndButtons();
     void createAttachments();
+    void createTypeAttachments();
+    void showActiveType();
     void setUpWindow();
-
-    /** The settings file that holds "sizeRatio"; null only when the storage has no name. */
-    juce::PropertiesFile* settings();
-    double storedScale();
 
     /** Every child of the design with its place on it, bottom to top. */
     std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> designPlacements();

@@ -9,7 +9,7 @@ void FilmStripComponent::setImage (juce::Image strip, int frameCount)
 {
     image = std::move (strip);
     numFrames = frameCount;
-    shownFrame = -1;
+    shownFrame = unknownFrame;
 
     if (hasFrames())
         startTimer (pollIntervalMs);
@@ -55,9 +55,14 @@ void FilmStripComponent::paint (juce::Graphics& g)
     if (! hasFrames())
         return;
 
-    shownFrame = frameToShow();
+    const auto frame = frameToShow();
+
+    // A repaint of part of the strip (a sibling beneath it changing) draws the current frame there
+    // alone: the rest still shows the frame before, so the next tick redraws the whole strip.
+    shownFrame = g.getClipBounds().contains (getLocalBounds()) ? frame : unknownFrame;
+
     const auto frameHeight = image.getHeight() / numFrames;
 
     g.setOpacity (opacity);
-    g.drawImage (image, 0, 0, getWidth(), getHeight(), 0, shownFrame * frameHeight, image.getWidth(), frameHeight);
+    g.drawImage (image, 0, 0, getWidth(), getHeight(), 0, frame * frameHeight, image.getWidth(), frameHeight);
 }

@@ -35,5 +35,7 @@ private:
     juce::Image image;
     int numFrames = 0;
     float opacity;
-    int shownFrame = -1;
+    /** The frame the whole strip shows, or unknownFrame while parts of it may show different ones. */
+    static constexpr int unknownFrame = -1;
+    int shownFrame = unknownFrame;
 };

@@ -20,7 +20,17 @@ void TwoFrameToggleButton::paintButton (juce::Graphics& g, bool, bool)
     drawTwoFrameImage (g, image, getToggleState(), getLocalBounds());
 }
 
+juce::Rectangle<int> RetroCircuitSimpleButton::drawnArea() const
+{
+    return getLocalBounds().withHeight (getHeight() / 2);
+}
+
 void RetroCircuitSimpleButton::paintButton (juce::Graphics& g, bool, bool shouldDrawButtonAsDown)
 {
-    drawTwoFrameImage (g, image, shouldDrawButtonAsDown, getLocalBounds().withHeight (getHeight() / 2));
+    drawTwoFrameImage (g, image, shouldDrawButtonAsDown, drawnArea());
+}
+
+bool RetroCircuitSimpleButton::hitTest (int x, int y)
+{
+    return drawnArea().contains (x, y);
 }

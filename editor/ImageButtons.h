@@ -35,14 +35,19 @@ public:
 };
 
 /** A momentary button (the preset keys): the lower frame while the mouse is held down on it. The
-    frame fills the upper half of the button; the whole button takes clicks. */
+    frame fills the upper half of the button, and only that half takes clicks: the lower half is blank
+    metal, where a click reaches whatever lies beneath. */
 class RetroCircuitSimpleButton : public juce::Button
 {
 public:
     explicit RetroCircuitSimpleButton (const juce::String& componentName) : juce::Button (componentName) {}
 
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    bool hitTest (int x, int y) override;
 
     /** Assigned once, before the button is first shown. */
     juce::Image image;
+
+private:
+    juce::Rectangle<int> drawnArea() const;
 };

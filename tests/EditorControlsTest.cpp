@@ -166,17 +166,51 @@ TEST_F (EditorControlsTest, AtHalfScaleShowsTheSamePictureHalved)
     EXPECT_GT (toF, 2.0);
 }
 
-TEST_F (EditorControlsTest, OpeningLightsTheLastTypeThatIsOnAndSwitchesTheEarlierOnesOff)
+TEST_F (EditorControlsTest, OpeningShowsTheTypeTheProcessorRunsAndWritesNothing)
 {
+    // The processor runs the first type that is on, A to H; a host can switch several on.
     const struct
     {
         std::vector<int> on;
         std::vector<int> lit;
     } cases[] {
         { { 2 }, { 2 } },
-        { { 0, 2 }, { 2 } },
-        { { 1, 4, 7 }, { 7 } },
+        { { 0, 2 }, { 0 } },
+        { { 1, 4, 7 }, { 1 } },
         { {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<float> values (8, 0.0f);
+        for (auto k : c.on)
+            values[(size_t) k] = 1.0f;
+        for (int k = 0; k < 8; ++k)
+            set (ParameterIds::typeButtons[k], values[(size_t) k]);
+
+        ParameterWrites writes (*processor->valueTreeState);
+        openEditor();
+        EXPECT_EQ (litTypeButtons(), c.lit);
+        EXPECT_EQ (shownScreens(), c.lit);
+        EXPECT_TRUE (writes.writes.empty()) << writes.writes.front().first;
+        EXPECT_EQ (typeValues(), values);
+        closeEditor();
+    }
+}
+
+TEST_F (EditorControlsTest, ClickingATypeSwitchesTheOthersOffBeforeItselfOn)
+{
+    using Writes = std::vector<std::pair<juce::String, float>>;
+    const struct
+    {
+        std::vector<int> on;
+        int clicked;
+        Writes expected;
+    } cases[] {
+        { { 0 }, 4, { { "typeAbutton", 0.0f }, { "typeEbutton", 1.0f } } },
+        { { 0, 2 }, 4, { { "typeAbutton", 0.0f }, { "typeCbutton", 0.0f }, { "typeEbutton", 1.0f } } },
+        { { 0, 2 }, 2, { { "typeAbutton", 0.0f } } }, // C is on already: only A stood before it
+        { {}, 6, { { "typeGbutton", 1.0f } } },
     };
 
     for (const auto& c : cases)
@@ -185,58 +219,66 @@ TEST_F (EditorControlsTest, OpeningLightsTheLastTypeThatIsOnAndSwitchesTheEarlie
             set (ParameterIds::typeButtons[k], std::find (c.on.begin(), c.on.end(), k) != c.on.end() ? 1.0f : 0.0f);
 
         openEditor();
-        EXPECT_EQ (litTypeButtons(), c.lit);
-        EXPECT_EQ (shownScreens(), c.lit);
+        ParameterWrites writes (*processor->valueTreeState);
+        clickDesign (DesignLayout::typeButton (c.clicked));
 
-        std::vector<float> expected (8, 0.0f);
-        for (auto k : c.lit)
-            expected[(size_t) k] = 1.0f;
-        EXPECT_EQ (typeValues(), expected);
+        EXPECT_EQ (writes.writes, c.expected) << "clicked " << c.clicked;
+        EXPECT_EQ (litTypeButtons(), std::vector<int> { c.clicked });
+        EXPECT_EQ (shownScreens(), std::vector<int> { c.clicked });
         closeEditor();
     }
 }
 
-TEST_F (EditorControlsTest, ClickingATypeWritesZeroToTheLitOneBeforeOneToItself)
-{
-    switchOnlyType (0);
-    openEditor();
-    ParameterWrites writes (*processor->valueTreeState);
-
-    clickDesign (DesignLayout::typeButton (4));
-
-    const std::vector<std::pair<juce::String, float>> expected { { "typeAbutton", 0.0f }, { "typeEbutton", 1.0f } };
-    EXPECT_EQ (writes.writes, expected);
-    EXPECT_EQ (litTypeButtons(), std::vector<int> { 4 });
-    EXPECT_EQ (shownScreens(), std::vector<int> { 4 });
-}
-
 TEST_F (EditorControlsTest, ClickingTheLitTypeChangesNothing)
 {
-    switchOnlyType (3);
-    openEditor();
-    ParameterWrites writes (*processor->valueTreeState);
+    for (const auto& on : { std::vector<int> { 3 }, std::vector<int> { 3, 5 } })
+    {
+        for (int k = 0; k < 8; ++k)
+            set (ParameterIds::typeButtons[k], std::find (on.begin(), on.end(), k) != on.end() ? 1.0f : 0.0f);
 
-    clickDesign (DesignLayout::typeButton (3));
+        openEditor();
+        ParameterWrites writes (*processor->valueTreeState);
+        clickDesign (DesignLayout::typeButton (3));
 
-    EXPECT_TRUE (writes.writes.empty());
-    EXPECT_EQ (litTypeButtons(), std::vector<int> { 3 });
-    EXPECT_EQ (shownScreens(), std::vector<int> { 3 });
+        EXPECT_TRUE (writes.writes.empty());
+        EXPECT_EQ (litTypeButtons(), std::vector<int> { 3 });
+        EXPECT_EQ (shownScreens(), std::vector<int> { 3 });
+        closeEditor();
+    }
 }
 
-TEST_F (EditorControlsTest, AHostChoosingATypeWhileOpenMovesTheLightAndTheScreen)
+TEST_F (EditorControlsTest, WhatTheHostSetsTheEditorShowsWithoutWritingBack)
 {
     switchOnlyType (0);
     openEditor();
+    ParameterWrites writes (*processor->valueTreeState);
 
-    // Automation arrives on the audio thread; the attachment brings it to the message thread.
-    std::thread host ([this] { set (ParameterIds::typeBbutton, 1.0f); });
-    host.join();
-    runMessageLoopFor (50);
+    // Automation arrives on the audio thread; the attachments bring it to the message thread.
+    const auto hostSets = [this] (const char* id, float value)
+    {
+        std::thread host ([this, id, value] { set (id, value); });
+        host.join();
+        runMessageLoopFor (50);
+    };
 
+    // E on beside A: the processor still runs A, and so the editor shows A.
+    hostSets (ParameterIds::typeEbutton, 1.0f);
+    EXPECT_EQ (litTypeButtons(), std::vector<int> { 0 });
+    EXPECT_EQ (shownScreens(), std::vector<int> { 0 });
+
+    // A off: now E runs.
+    hostSets (ParameterIds::typeAbutton, 0.0f);
+    EXPECT_EQ (litTypeButtons(), std::vector<int> { 4 });
+    EXPECT_EQ (shownScreens(), std::vector<int> { 4 });
+
+    // B on: before E in the order, so B runs.
+    hostSets (ParameterIds::typeBbutton, 1.0f);
     EXPECT_EQ (litTypeButtons(), std::vector<int> { 1 });
     EXPECT_EQ (shownScreens(), std::vector<int> { 1 });
-    EXPECT_EQ (raw (ParameterIds::typeAbutton), 0.0f);
-    EXPECT_EQ (raw (ParameterIds::typeBbutton), 1.0f);
+
+    const std::vector<std::pair<juce::String, float>> onlyTheHosts { { "typeEbutton", 1.0f }, { "typeAbutton", 0.0f },
+                                                                     { "typeBbutton", 1.0f } };
+    EXPECT_EQ (writes.writes, onlyTheHosts);
 }
 
 TEST_F (EditorControlsTest, SwitchesFlipTheirParametersAndShowTheirFrames)

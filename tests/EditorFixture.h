@@ -110,13 +110,13 @@ protected:
     double storedSizeRatio() const
     {
         juce::PropertiesFile file (settingsFile(), CorvidAudioProcessorEditor::settingsOptions());
-        return file.getDoubleValue (CorvidAudioProcessorEditor::sizeRatioKey, -1.0);
+        return file.getDoubleValue (EditorSettings::sizeRatioKey, -1.0);
     }
 
     void storeSizeRatio (const juce::String& text)
     {
         juce::PropertiesFile file (settingsFile(), CorvidAudioProcessorEditor::settingsOptions());
-        file.setValue (CorvidAudioProcessorEditor::sizeRatioKey, text);
+        file.setValue (EditorSettings::sizeRatioKey, text);
         ASSERT_TRUE (file.save());
     }
 

@@ -110,6 +110,51 @@ TEST (MeterComponent, ClipLightGoesOutWhenTheLevelFalls)
     EXPECT_EQ (ledFrameShown (m), 0);
 }
 
+TEST (MeterComponent, APartialRepaintLeavesNoPartOfTheColumnOnAnOlderFrame)
+{
+    /** Records the areas the meter asks to have repainted, in its own coordinates. */
+    struct RepaintRecorder : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return record (bounds); }
+        bool invalidate (const juce::Rectangle<int>& area) override { return record (area); }
+        void releaseResources() override {}
+
+        bool record (juce::Rectangle<int> area)
+        {
+            wholeMeterAsked = wholeMeterAsked || area.contains (bounds);
+            return false;
+        }
+
+        juce::Rectangle<int> bounds;
+        bool wholeMeterAsked = false;
+    };
+
+    Meter m (7.0f);
+    m.meter.setVisible (true);
+    m.show (7.0f);
+    ASSERT_TRUE (clipLightShows (m));
+
+    auto recorder = std::make_unique<RepaintRecorder>();
+    auto& repaints = *recorder;
+    repaints.bounds = m.meter.getLocalBounds();
+    m.meter.setCachedComponentImage (recorder.release());
+    repaints.wholeMeterAsked = false; // installing it repaints
+
+    // Power off between two of the column's ticks, and a repaint of the clip light's area (the light going out)
+    // before the next tick: that area shows silence, the column's upper rows still the clipping frame.
+    m.level = 0.0f;
+    juce::Image screen (juce::Image::ARGB, m.meter.getWidth(), m.meter.getHeight(), true);
+    {
+        juce::Graphics g (screen);
+        g.reduceClipRegion (DesignLayout::clipLightBox (m.meter.getLocalBounds()));
+        m.meter.paintEntireComponent (g, true);
+    }
+
+    runMessageLoopFor (3 * FilmStripComponent::pollIntervalMs);
+    EXPECT_TRUE (repaints.wholeMeterAsked);
+}
+
 TEST (MeterComponent, ClipThresholds)
 {
     struct Case

@@ -48,10 +48,10 @@ protected:
         box().popupMenuFinished (index + 1);
     }
 
-    /** A click on a preset key, then the message loop. */
+    /** A click on a preset key (on its picture, the upper half of its bounds), then the message loop. */
     void press (RetroCircuitSimpleButton& key)
     {
-        clickDesign (key.getBounds());
+        clickDesign (key.getBounds().withHeight (key.getHeight() / 2));
         EditorTestSupport::runMessageLoopFor (30);
     }
 

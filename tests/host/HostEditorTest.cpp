@@ -4,6 +4,8 @@
 #include "XErrorHandling.h"
 #include "editor/SettingsFolderVariable.h"
 
+#include <unistd.h>
+
 using namespace HostTestSupport;
 
 namespace
@@ -33,6 +35,46 @@ double storedSizeRatio()
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     return juce::PropertiesFile (settingsFile(), options).getDoubleValue ("sizeRatio", -1.0);
 }
+
+/** The time on a processor that the plug-in's threads have had so far: every thread of this process but the host's
+    own (its main thread) and the framework's timer threads (the host's cannot be told from the plug-in's; they only
+    wait and post), so the plug-in's message thread and whatever else it runs. From the scheduler's account, in
+    nanoseconds: sampled clock ticks are far too coarse here. */
+std::int64_t pluginThreadsTimeNs()
+{
+    std::int64_t total = 0;
+    const auto mainThread = juce::String (getpid());
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getFileName() != mainThread && task.getChildFile ("comm").loadFileAsString().trim() != "JUCE Timer")
+            total += task.getChildFile ("schedstat").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getLargeIntValue();
+
+    return total;
+}
+
+/** Records every parameter change that reaches the host, as (index, value) pairs. */
+struct HostSideChanges : juce::AudioProcessorListener
+{
+    explicit HostSideChanges (juce::AudioPluginInstance& instanceToWatch) : instance (instanceToWatch) { instance.addListener (this); }
+    ~HostSideChanges() override { instance.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        const juce::ScopedLock lock (changesLock);
+        changes.emplace_back (index, value);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::vector<std::pair<int, float>> take()
+    {
+        const juce::ScopedLock lock (changesLock);
+        return std::exchange (changes, {});
+    }
+
+    juce::AudioPluginInstance& instance;
+    juce::CriticalSection changesLock;
+    std::vector<std::pair<int, float>> changes;
+};
 
 /** The host's window holding the plug-in's view, shown on the desktop. */
 struct EditorWindow
@@ -115,6 +157,77 @@ TEST_F (HostEditorTest, OpensTheBitmapEditorResizesWithTheHostAndRemembersTheSca
 
     EditorWindow reopened (*instance);
     ASSERT_NE (reopened.editor, nullptr);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return reopened.editor->getLocalBounds() == juce::Rectangle<int> (599, 777); }))
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return reopened.editor->getLocalBounds() == juce::Rectangle<int> (600, 778); }))
         << reopened.editor->getLocalBounds().toString();
+}
+
+TEST_F (HostEditorTest, OpeningTheEditorChangesNoParameterAndItShowsWhatTheHostSets)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    auto* typeA = parameterNamed (*instance, "Type A");
+    auto* typeC = parameterNamed (*instance, "Type C");
+    auto* typeE = parameterNamed (*instance, "Type E");
+    typeA->setValueNotifyingHost (1.0f);
+    typeC->setValueNotifyingHost (1.0f);
+    runMessageLoopFor (100);
+
+    HostSideChanges changes (*instance);
+    EditorWindow window (*instance);
+    ASSERT_NE (window.editor, nullptr);
+    runMessageLoopFor (300);
+    EXPECT_TRUE (changes.take().empty()) << "opening the editor wrote a parameter";
+    EXPECT_EQ (typeA->getValue(), 1.0f);
+    EXPECT_EQ (typeC->getValue(), 1.0f);
+
+    // The host switches E on beside A: it keeps what it set, and the editor writes nothing back.
+    typeE->setValueNotifyingHost (1.0f);
+    runMessageLoopFor (300);
+    const std::vector<std::pair<int, float>> onlyTheHosts { { typeE->getParameterIndex(), 1.0f } };
+    EXPECT_EQ (changes.take(), onlyTheHosts);
+    EXPECT_EQ (typeA->getValue(), 1.0f);
+    EXPECT_EQ (typeE->getValue(), 1.0f);
+}
+
+TEST_F (HostEditorTest, InstancesReCreatedAfterResizedEditorsKeepTheHostRunningAndTheirTimersRun)
+{
+    // Resize the editor, close it, destroy the instance, create a new one, open its editor: again and again.
+    for (int cycle = 0; cycle < 500; ++cycle)
+    {
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr) << "cycle " << cycle;
+        EditorWindow window (*instance);
+        ASSERT_NE (window.editor, nullptr) << "cycle " << cycle;
+        window.editor->setSize (400 + cycle % 400, 600);
+        runMessageLoopFor (5);
+    }
+
+    // The last instance's message loop still runs: its editor's settings are saved by its timer.
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    EditorWindow window (*instance);
+    ASSERT_NE (window.editor, nullptr);
+    window.editor->setSize (700, 907);
+    EXPECT_TRUE (runMessageLoopUntil ([] { return storedSizeRatio() == (double) (700.0f / 926.0f); }, 6000))
+        << "the plug-in's message loop no longer runs";
+}
+
+TEST_F (HostEditorTest, AnIdleInstanceWithItsEditorClosedCostsNoProcessorTime)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    // After an editor: the plug-in's own message thread takes over from the host's again when it closes.
+    {
+        EditorWindow window (*instance);
+        ASSERT_NE (window.editor, nullptr);
+        runMessageLoopFor (300);
+    }
+
+    juce::Thread::sleep (1000); // the instance settles (the pictures finish decoding)
+
+    const auto before = pluginThreadsTimeNs();
+    juce::Thread::sleep (2000);
+    const auto usedMs = (double) (pluginThreadsTimeNs() - before) * 1.0e-6;
+    EXPECT_LT (usedMs, 10.0) << "an idle instance took " << usedMs << " ms of 2000";
 }
