@@ -19,7 +19,7 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 fuzz="$build/fuzz"
 cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCARVELLE_FUZZ=ON
-cmake --build "$fuzz" -j"$(nproc)" --target StateFuzzer ModelFuzzer
+cmake --build "$fuzz" -j"$(nproc)" --target StateFuzzer ModelFuzzer SettingsFuzzer
 ctest --test-dir "$fuzz" --output-on-failure -j2
 
 # The Windows bundle: cross-built, tested under Wine, and its render compared with the Linux bundle's.
