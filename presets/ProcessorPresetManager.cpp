@@ -219,7 +219,9 @@ void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
     setPresetProperties (target.getFileNameWithoutExtension(), false, listenerToExclude);
 
     juce::MemoryBlock bytes;
+    savingThread = juce::Thread::getCurrentThreadId();
     processor.getStateInformation (bytes);
+    savingThread = nullptr;
 
     // The box must not go on naming a preset that was never written.
     if (! replaceFileContents (target, bytes))
@@ -368,7 +370,8 @@ juce::ValueTree ProcessorPresetManager::presetPropertiesOfState() const
     juce::ValueTree properties (state.getType());
     properties.copyPropertiesFrom (state, nullptr);
 
-    if (parameterChangePending)
+    // A change made while a preset is saved (automation running on) marks the state afterwards, not the file.
+    if (parameterChangePending && savingThread.load() != juce::Thread::getCurrentThreadId())
         properties.setProperty (presetModifiedId, true, nullptr);
 
     return properties;

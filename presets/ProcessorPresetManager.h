@@ -73,7 +73,8 @@ public:
     bool isPresetModified() const;
 
     /** The state tree's type and preset properties (no children), read safely from any thread but the audio
-        thread. A parameter change the message thread has not marked yet already counts as a modification. */
+        thread. A parameter change the message thread has not marked yet already counts as a modification, except
+        in the state a preset is being saved as. */
     juce::ValueTree presetPropertiesOfState() const;
 
     /** Held by the processor while a restore replaces the state tree: the properties are not read meanwhile, the
@@ -141,6 +142,7 @@ private:
     std::vector<std::atomic<float>> lastParameterValues;
     std::atomic<bool> parameterChangePending { false };
     std::atomic<juce::Thread::ThreadID> restoringThread { nullptr };
+    std::atomic<juce::Thread::ThreadID> savingThread { nullptr };
     std::atomic<juce::uint32> restoreCount { 0 };
 
     // The message thread's: the file and the restore it was loaded or saved after, the last restore the
