@@ -12,8 +12,8 @@
     presets may share a name, and a file's state may carry another name than the file. The box selects that
     file's item; with no such file it shows the state's preset name and selects nothing. It follows the state
     as the manager reports it (a "*" shows as soon as the preset is marked modified, a restored state's name
-    as soon as the host has restored it) and never loads anything on its own: only a preset the user picks or steps to is loaded,
-    and always, even the one shown.
+    as soon as the host has restored it) and never loads anything on its own: only a preset the user picks or
+    steps to is loaded, and always, even the one shown.
 
     Item invariant after every refresh: the item with index k (counted as ComboBox counts them, depth-first
     through sub-menus) has id k + 1 and stands for entry k of the manager's presetPaths. The save, delete,
