@@ -1,10 +1,10 @@
 # JUCE 7.0.5's VST3 client allocates on the audio thread in every block: ClientBufferMapperData's
 # setUpInputChannels (juce_VST3Common.h) copies each bus mapping, and with it the mapping's std::vector<int>,
-# where later JUCE versions take a reference. The client is compiled inside this build, so the plug-in target
-# compiles a copy of that one header with the reference, made here from the installed file. JUCE's own code is
+# where later JUCE versions take a reference. The client is compiled inside this build, so the build compiles a
+# copy of that one header with the reference, made here from the installed file. JUCE's own code is
 # never committed; a JUCE whose header no longer holds the copy stops the configure rather than ship unpatched.
 
-function(carvelle_patch_vst3_client plugin_target)
+function(carvelle_patch_vst3_client target)
     get_target_property(modules juce::juce_audio_processors INTERFACE_JUCE_MODULE_PATH)
     set(header_in_module "juce_audio_processors/format_types/juce_VST3Common.h")
     set(installed "${modules}/${header_in_module}")
@@ -29,7 +29,9 @@ function(carvelle_patch_vst3_client plugin_target)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${installed}")
 
     # The client includes the header as <juce_audio_processors/format_types/juce_VST3Common.h>; this folder comes
-    # first in the plug-in target's search path. Only the VST3 target compiles the client, and the shared code
-    # (no VST3 hosting) never includes the header, so the one definition the bundle holds is the patched one.
-    target_include_directories(${plugin_target} BEFORE PRIVATE "${patched_root}")
+    # first in the search path of the target and of everything that compiles against its headers (the VST3 target
+    # compiles the client). JUCE's VST3 hosting includes the header from its own folder, as "juce_VST3Common.h",
+    # and so keeps the installed copy; it uses none of the client's buffer mapping, so the only definition of the
+    # mended function in the bundle is the patched one.
+    target_include_directories(${target} BEFORE PRIVATE "${patched_root}")
 endfunction()

@@ -321,10 +321,11 @@ void CorvidAudioProcessorEditor::onTypeClicked (int index)
     if (index == activeType())
         return;
 
-    // The others first, so that the processor never runs a third type between the two writes.
-    for (size_t k = 0; k < typeAttachments.size(); ++k)
-        if ((int) k != index)
-            typeAttachments[k]->setValueAsCompleteGesture (0.0f);
+    // The others first, as a radio group does, so that a host never sees two types on at once; the last first,
+    // so that while they go off the processor keeps running the lit type and never one between.
+    for (auto k = (int) typeAttachments.size(); --k >= 0;)
+        if (k != index)
+            typeAttachments[(size_t) k]->setValueAsCompleteGesture (0.0f);
 
     typeAttachments[(size_t) index]->setValueAsCompleteGesture (1.0f);
 }

@@ -294,21 +294,30 @@ void CorvidAudioProcessor::clearEqualiserStates() noexcept
         band->reset();
 }
 
+/** Installs the pair of the first type switch that is on; with none on, the pair chosen before stays.
+
+    That is the selection the first block would make, so it counts as made: the first blocks do not fade out and
+    warm up the same pair again, which left the first preparation's state unlike any later one's. */
 void CorvidAudioProcessor::chooseModelPairAtPreparation()
 {
-    for (int t = 0; t < ModelBank::numTypes; ++t)
-    {
-        if (! isOn (rawParameters[(size_t) typeA + (size_t) t]->load()))
-            continue;
-
-        const auto slot = ModelBank::firstTypeSlot + t;
-        nextModels = { &modelBanks[0][(size_t) slot], &modelBanks[1][(size_t) slot] };
-        crossfadeCountdown.exchange (0);
-        currentModels = nextModels;
-        modelIsConditioned = currentModels[0]->inputSize >= 2;
-        modelActive = true;
+    const auto p = readParameters();
+    const auto type = p.firstTypeOn();
+    if (type == ModelBank::numTypes)
         return;
-    }
+
+    const auto slot = (size_t) (ModelBank::firstTypeSlot + type);
+    nextModels = { &modelBanks[0][slot], &modelBanks[1][slot] };
+    crossfadeCountdown.exchange (0);
+    currentModels = nextModels;
+    modelIsConditioned = currentModels[0]->inputSize >= 2;
+    modelActive = true;
+
+    for (int t = 0; t < ModelBank::numTypes; ++t)
+        lastTypeStates[(size_t) t] = p.switchOn ((RawParameter) (typeA + t));
+    typeSelectionStarted = true;
+    typeSelectionDirty = false;
+    sampleFadeActive = false;
+    sampleFadePosition = 0;
 }
 
 void CorvidAudioProcessor::prepareOversamplers (int samplesPerBlock)
@@ -328,8 +337,15 @@ void CorvidAudioProcessor::prepareOversamplers (int samplesPerBlock)
     dryOversampler = makeOversampler();
 }
 
+/** Every stage starts on the gain the parameters give, not gliding to it from wherever the last block or
+    construction left it: the first preparation then leaves the same state as any later one, and renders of one
+    session come out the same. */
 void CorvidAudioProcessor::prepareGains (const juce::dsp::ProcessSpec& spec)
 {
+    const auto p = readParameters();
+    setInputGainTargets (p);
+    setOutputGainTargets (p);
+
     const std::pair<juce::dsp::Gain<float>*, double> rampedGains[] = {
         { &inputGain, 0.1 }, { &driveGain, 0.1 }, { &outputTrimGain, 0.1 },
         { &dryGain, 0.1 },   { &outputGain, 0.3 }, { &autoGain, 0.1 },
@@ -602,10 +618,15 @@ void CorvidAudioProcessor::selectType (const BlockParameters& p) noexcept
     modelActive = true;
 }
 
-void CorvidAudioProcessor::applyInputGains (juce::dsp::AudioBlock<float>& block, const BlockParameters& p) noexcept
+void CorvidAudioProcessor::setInputGainTargets (const BlockParameters& p) noexcept
 {
     driveGain.setGainLinear (p[drive]);
     inputGain.setGainDecibels (p[intrim]);
+}
+
+void CorvidAudioProcessor::applyInputGains (juce::dsp::AudioBlock<float>& block, const BlockParameters& p) noexcept
+{
+    setInputGainTargets (p);
 
     juce::dsp::ProcessContextReplacing<float> context (block);
     inputGain.process (context);
@@ -871,8 +892,7 @@ void CorvidAudioProcessor::accountLevels (float inputLevel, const juce::AudioBuf
     }
 }
 
-void CorvidAudioProcessor::applyOutputGains (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& dryBlock,
-                                             const BlockParameters& p) noexcept
+void CorvidAudioProcessor::setOutputGainTargets (const BlockParameters& p) noexcept
 {
     const auto mix = p.mix();
     const auto autoGainOn = p.switchOn (autoGainSwitch);
@@ -887,6 +907,12 @@ void CorvidAudioProcessor::applyOutputGains (juce::dsp::AudioBlock<float>& block
     outputGain.setGainLinear (autoGainOn ? p[outputLevel] : p[outputLevel] + 0.5f);
     wetGain.setGainLinear (mix);
     outputTrimGain.setGainDecibels (p[outtrim]);
+}
+
+void CorvidAudioProcessor::applyOutputGains (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& dryBlock,
+                                             const BlockParameters& p) noexcept
+{
+    setOutputGainTargets (p);
 
     juce::dsp::ProcessContextReplacing<float> wet (block);
     wetGain.process (wet);

@@ -183,6 +183,7 @@ private:
     void glideBarMeterToRest() noexcept;
     void publishSilentMeters() noexcept;
     void selectType (const BlockParameters& p) noexcept;
+    void setInputGainTargets (const BlockParameters& p) noexcept;
     void applyInputGains (juce::dsp::AudioBlock<float>& block, const BlockParameters& p) noexcept;
     void processLofi (juce::AudioBuffer<float>& buffer) noexcept;
     void processDrive (juce::dsp::AudioBlock<float>& oversampled, const BlockParameters& p) noexcept;
@@ -195,6 +196,7 @@ private:
     void applyCrossfadeEnvelope (juce::AudioBuffer<float>& buffer, int countdown, float scale) noexcept;
     std::array<float, 5> equaliserTargets (const BlockParameters& p) const noexcept;
     void swapModelPair (juce::AudioBuffer<float>& buffer, const BlockParameters& p) noexcept;
+    void setOutputGainTargets (const BlockParameters& p) noexcept;
     void applyOutputGains (juce::dsp::AudioBlock<float>& block, juce::dsp::AudioBlock<float>& dryBlock,
                            const BlockParameters& p) noexcept;
     float barMeterLevelOf (const juce::AudioBuffer<float>& buffer) const noexcept;

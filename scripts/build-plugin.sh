@@ -3,11 +3,12 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+source "$root/scripts/jobs.sh"
+"$root/scripts/install-deps.sh" build
 
 build="$root/build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target Carvelle_VST3 -j"$(nproc)"
+cmake --build "$build" --target Carvelle_VST3 -j"$(parallel_jobs 1280)"
 
 bundle="$build/plugin/Carvelle_artefacts/Release/VST3/Carvelle.vst3"
 mkdir -p "$HOME/.vst3"

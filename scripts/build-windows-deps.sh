@@ -10,7 +10,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 deps=$(mkdir -p "$1" && cd "$1" && pwd)
 prefix="$deps/prefix"
 toolchain="$root/cmake/MinGW-w64-x86_64.cmake"
-jobs=${CARVELLE_JOBS:-$(nproc)}
+source "$root/scripts/jobs.sh"
+jobs=$(parallel_jobs 512)
 packages=(libpng1.6 libjpeg-turbo)
 
 # The Debian archive's address and suites, from the system's Debian source list (deb822 or one-line form): the

@@ -6,11 +6,11 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
-jobs=${CARVELLE_JOBS:-$(nproc)}
+source "$root/scripts/jobs.sh"
+# A MinGW compile of a JUCE module takes up to about 1.5 GB.
+jobs=$(parallel_jobs 1536)
 
-# The cross compilers with posix threads (JUCE needs std::thread and std::mutex), MinGW's zlib, and dpkg-source
-# for the image libraries' Debian sources.
-"$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev
+"$root/scripts/install-deps.sh" windows
 
 "$root/scripts/build-windows-deps.sh" "$build/windows-deps"
 

@@ -4,9 +4,12 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/jobs.sh"
+"$root/scripts/install-deps.sh" build
+
 build="$root/build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target CarvelleEditorShot -j"$(nproc)"
+cmake --build "$build" --target CarvelleEditorShot -j"$(parallel_jobs 1280)"
 
 mkdir -p "$root/docs"
 "$build/tools/editorshot/CarvelleEditorShot" "$root/docs/editor.png" "$@"

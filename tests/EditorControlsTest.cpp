@@ -208,7 +208,7 @@ TEST_F (EditorControlsTest, ClickingATypeSwitchesTheOthersOffBeforeItselfOn)
         Writes expected;
     } cases[] {
         { { 0 }, 4, { { "typeAbutton", 0.0f }, { "typeEbutton", 1.0f } } },
-        { { 0, 2 }, 4, { { "typeAbutton", 0.0f }, { "typeCbutton", 0.0f }, { "typeEbutton", 1.0f } } },
+        { { 0, 2 }, 4, { { "typeCbutton", 0.0f }, { "typeAbutton", 0.0f }, { "typeEbutton", 1.0f } } }, // never C alone
         { { 0, 2 }, 2, { { "typeAbutton", 0.0f } } }, // C is on already: only A stood before it
         { {}, 6, { { "typeGbutton", 1.0f } } },
     };

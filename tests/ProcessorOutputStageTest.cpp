@@ -52,31 +52,37 @@ struct FadeFixture
 };
 } // namespace
 
-TEST (ProcessorCrossfade, FirstBlocksAfterConstructionFadeToTheChosenPairInsideThePreRoll)
+// A preparation installs the pair of the type that is on. The first one's pre-roll used to fade that pair out and
+// warm it up again, which left the first preparation's state unlike any later one's.
+TEST (ProcessorCrossfade, APreparationInstallsThePairAndTheHostsFirstBlocksFadeIn)
 {
     auto processor = std::make_unique<FadeRecordingProcessor>();
-    processor->prepareToPlay (48000.0, 512);
-
-    const auto& steps = processor->steps;
-    ASSERT_EQ (steps.size(), 10u);
-    EXPECT_TRUE (steps[0].sampleFadeBefore == false && steps[0].countdownAfter == 8); // sample fade, countdown held
-    const int countdownAfter[] = { 8, 7, 6, 5, 4, 3, 2, 1, 0, 0 };
-    for (size_t b = 0; b < steps.size(); ++b)
-        EXPECT_EQ (steps[b].countdownAfter, countdownAfter[b]) << b;
-
-    EXPECT_EQ (processor->crossfadeCountdown.load(), 3);
-    EXPECT_EQ (processor->currentModels[0], &processor->modelBanks[0][41]);
-
-    // The host's first three blocks fade in (x 0.5, x 0.75, ramp to 1) and nothing is swapped.
-    processor->steps.clear();
-    HostAudio audio (2, 512);
-    int phase = 0;
-    processSineBlocks (*processor, audio, 4, 0.3f, 200.0, 48000.0, phase);
-    const int fadeInCountdownAfter[] = { 2, 1, 0, 0 };
-    for (size_t b = 0; b < 4; ++b)
+    for (const auto* preparation : { "first", "second" })
     {
-        EXPECT_EQ (processor->steps[b].countdownAfter, fadeInCountdownAfter[b]) << b;
-        EXPECT_EQ (processor->steps[b].modelAfter, &processor->modelBanks[0][41]) << b;
+        SCOPED_TRACE (preparation);
+        processor->steps.clear();
+        processor->prepareToPlay (48000.0, 512);
+
+        ASSERT_EQ (processor->steps.size(), 10u);
+        for (const auto& step : processor->steps)
+        {
+            EXPECT_EQ (step.countdownAfter, 0);
+            EXPECT_FALSE (step.sampleFadeBefore);
+            EXPECT_EQ (step.modelAfter, &processor->modelBanks[0][41]);
+        }
+        EXPECT_EQ (processor->crossfadeCountdown.load(), 3);
+
+        // The host's first three blocks fade in, and nothing is swapped.
+        processor->steps.clear();
+        HostAudio audio (2, 512);
+        int phase = 0;
+        processSineBlocks (*processor, audio, 4, 0.3f, 200.0, 48000.0, phase);
+        const int fadeInCountdownAfter[] = { 2, 1, 0, 0 };
+        for (size_t b = 0; b < 4; ++b)
+        {
+            EXPECT_EQ (processor->steps[b].countdownAfter, fadeInCountdownAfter[b]) << b;
+            EXPECT_EQ (processor->steps[b].modelAfter, &processor->modelBanks[0][41]) << b;
+        }
     }
 }
 
@@ -251,7 +257,9 @@ TEST (ProcessorAutoGain, OnlyABufferThatOwnsItsSamplesMovesTheEstimate)
 // In a host the estimate's only input of its own was each preparation's silent pre-roll (the chain's output on
 // silence sits near -95 dB, not at the floor), and its window counts blocks across preparations: two renders of
 // one session differed by a gain step placed wherever the number of earlier preparations put it. The lo-fi hold
-// pattern likewise ran on from wherever the last render left it.
+// pattern likewise ran on from wherever the last render left it. And a render right after the first preparation
+// differed from later ones for its first 0.28 s (by up to 0.12 on a tone of 0.3): the gains glided up from 0, and
+// the pre-roll faded out and warmed up the pair the preparation had just installed.
 TEST (ProcessorAutoGain, RendersOfOneSessionAreBitIdentical)
 {
     for (const auto lofiOn : { false, true })
@@ -259,7 +267,6 @@ TEST (ProcessorAutoGain, RendersOfOneSessionAreBitIdentical)
         SCOPED_TRACE (lofiOn ? "lo-fi on" : "lo-fi off");
         auto processor = makeProcessor();
         setParameters (*processor, { { "sm2Button", lofiOn ? 1.0f : 0.0f }, { "reduxKnob", 0.6f } });
-        processor->prepareToPlay (48000.0, 512); // the first preparation, whose pre-roll also runs the first type's fade
 
         std::vector<std::vector<float>> renders;
         for (int render = 0; render < 3; ++render)
@@ -491,6 +498,8 @@ TEST (ProcessorMeters, ShowTheLast300MillisecondsOfAudioWhateverTheBlockSizes)
         SCOPED_TRACE (c.name);
         auto processor = makeProcessor();
         processor->prepareToPlay (48000.0, c.preparedBlockSize);
+        for (auto& history : processor->levelHistories)
+            history.clear(); // of the pre-roll's output, so the meters hear only the blocks below
 
         // A full-scale tone, one 60 dB down, then silence: six passes round the history, the last of them silent.
         const auto sampleAt = [] (size_t t)
@@ -516,9 +525,8 @@ TEST (ProcessorMeters, ShowTheLast300MillisecondsOfAudioWhateverTheBlockSizes)
             if (recorded.size() < nextCheck)
                 continue;
             nextCheck += 2400; // every 50 ms of audio
-            // The pre-roll's output, some 95 dB down, is in the history before the first samples: 1e-5 allows for it.
             const auto expected = meterReading (recorded);
-            ASSERT_NEAR (processor->meterLeft.level.load(), expected, 1.0e-5 * expected + 1.0e-5) << "after " << recorded.size() << " samples";
+            ASSERT_NEAR (processor->meterLeft.level.load(), expected, 1.0e-5 * expected + 1.0e-7) << "after " << recorded.size() << " samples";
             ASSERT_EQ (processor->meterRight.level.load(), processor->meterLeft.level.load());
         }
         EXPECT_EQ (processor->meterLeft.level.load(), 0.0f);

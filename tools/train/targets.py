@@ -271,6 +271,9 @@ def sine_gain(process, fs, frequency=1000.0, amplitude=1e-4):
     return abs(np.dot(y[tail], reference)) / abs(np.dot(x[tail], reference))
 
 
+_MAKEUP_GAINS = {}
+
+
 @dataclass(frozen=True)
 class Target:
     character: str
@@ -285,7 +288,12 @@ class Target:
         return CHARACTERS[self.character](x, fs, **self.params)
 
     def makeup(self, fs):
-        return 10.0 ** (self.gain_db / 20.0) / sine_gain(lambda x: self.raw(x, fs), fs)
+        # Measuring the small-signal gain runs the character sample by sample over a 0.2 s tone, which costs
+        # more than most clips it scales: measured once per character, settings and rate.
+        key = (self.character, self.gain_db, tuple(sorted(self.params.items())), fs)
+        if key not in _MAKEUP_GAINS:
+            _MAKEUP_GAINS[key] = 10.0 ** (self.gain_db / 20.0) / sine_gain(lambda x: self.raw(x, fs), fs)
+        return _MAKEUP_GAINS[key]
 
     def __call__(self, x, fs):
         """Target output for clips x [clip, sample] (float64) at sample rate fs."""
