@@ -186,9 +186,18 @@ RECIPE = """\
   the network out of its basin (see the round before), so none of these was shipped, and A and
   H are being trained from scratch on the new material: `train.py A_96 --restart --save-as
   A_96_fresh` (and H likewise), checkpoints `A_96_fresh.pt` and `H_96_fresh.pt` beside the
-  shipped ones, which export leaves alone. The compressors' chunks are now 8192 samples.
-  C resumes at 5e-4 against its corrected target (its shipped network scores 3.4 to 4.1 % in
-  every band against it).
+  shipped ones, which export leaves alone. The compressors' chunks are now 8192 samples. After
+  36 to 40 minutes (selection score A 0.052, H 0.213) A's fresh network matches the target's
+  third harmonic (-68.0 against -65.1 dBFS) but rests 1.5 dB low after a loud lead-in, and H's
+  again moves its gain within 0.4 ms and rests 3.6 dB low: material and loss that show the
+  fault do not yet keep a network from learning it early on; whether they unlearn it with time
+  is what the runs are for. C, resumed at 5e-4 for 60 minutes against its corrected target,
+  went on this set from 3.4 to 4.1 % in every band (its shipped text against the new target)
+  to 0.75 to 1.20 %, worst clip 2.07 %, but its small-signal gain at 1 kHz is still 0.35 dB
+  over the target's (the latch check's quiet tone: +0.67 dB after 28 minutes, +0.47 after 40,
+  +0.39 after 52), so it is not shipped yet and goes on as `C_96_resumed` (`train.py C_96
+  --save-as C_96_resumed`). The shipped C therefore still carries the old target's +1.8 dB
+  at 3 kHz.
   Next: resume the fresh runs (`train.py H_96 --save-as H_96_fresh --minutes N`, no
   `--restart`) until their held-out figures beat the shipped text's and the latch and timing
   checks pass; then copy the checkpoint over `H_96.pt`, export, evaluate, rewrite the card and
