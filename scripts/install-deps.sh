@@ -2,8 +2,9 @@
 # Installs the Debian packages of the named groups, only those that are missing (needs root):
 #   scripts/install-deps.sh <group>...
 #   build     the plug-in (CMake also finds GoogleTest and Google Benchmark when it configures the project)
-#   tests     the Linux tests: python3 with numpy and torch for the training pipeline's tests, xvfb for the host
-#             test's editor window
+#   tests     the Linux tests: python3 with numpy and torch for the training pipeline's tests, espeak-ng and sox
+#             for their speech, the serial OpenBLAS (the networks' small products run about ten times faster
+#             than on the reference BLAS), xvfb for the host test's editor window
 #   fuzz      clang and its runtime libraries: libFuzzer, address and undefined-behaviour sanitisers
 #   windows   the Windows cross-build: MinGW-w64's posix-thread compilers, MinGW's zlib, dpkg-dev for the image
 #             libraries' Debian sources
@@ -14,7 +15,7 @@ set -euo pipefail
 
 declare -A groups=(
     [build]="cmake g++ make pkg-config ccache juce-modules-source nlohmann-json3-dev libgtest-dev libbenchmark-dev"
-    [tests]="python3 python3-numpy python3-torch xvfb"
+    [tests]="python3 python3-numpy python3-torch espeak-ng sox libopenblas0-serial xvfb"
     [fuzz]="clang libclang-rt-14-dev"
     [windows]="cmake make ccache juce-modules-source nlohmann-json3-dev libgtest-dev g++-mingw-w64-x86-64-posix
                libz-mingw-w64-dev dpkg-dev"

@@ -6,13 +6,16 @@ Run evaluate.py first; every figure in the card comes from its metrics.json.
 """
 import json
 
+import behaviour
 import programme
 from catalog import MODELS, R_SETS, LETTER_VARIANTS
-from evaluate import CURVE_LEVELS_DB, HARMONIC_LEVELS_DB, HIGH_BAND_FLOOR_DB, METRICS
+from evaluate import BAND_SECONDS, CURVE_LEVELS_DB, HARMONIC_LEVELS_DB, HIGH_BAND_FLOOR_DB, METRICS
 from export import MODELS_DIR, PROBE_PEAK_DB, PROBE_SECONDS
 from targets import TYPES
 
 CARD = MODELS_DIR / "MODELS.md"
+# The figures of the texts shipped before the current round, measured on the same held-out set.
+BEFORE = METRICS.with_name("before.json")
 # The goals: for a type, pooled ESR and worst clip in every band, and the excess of energy above 10 kHz
 # over the target's; for a variant the bank loads, the pooled ESR of its worst band.
 GOAL_POOLED = 0.01
@@ -51,22 +54,29 @@ RECIPE = """\
 - Network: LSTM(1 -> 40) and dense(40 -> 1) with the input added back; the hand-written LSTM
   (`lstm.py`) matches `torch.nn.LSTM` to float rounding and trains about four times faster
   on one core.
-- Material: 320 clips of 0.6 s (`programme.training_set`). Of every eight, one is a sustained
-  tone at +6 to +12 dBFS, one a sustained tone at -30 to +6 dBFS, one holds one to three drum
-  hits or noise bursts out of silence at -6 to +12 dBFS, one bass notes and kicks (25 to 160 Hz)
-  (`data.py`); the other four are programme clips (`programme.py`): speech (20 %: espeak-ng in
-  nine voices and accents, eight sentences, random speed and pitch, resampled by sox, 40 % of them
-  in a sox room), sung vowels with formants and vibrato, Karplus-Strong plucks, bowed strings
-  through body resonances, drum patterns on a sixteenth grid (kick, snare, clap, hats, toms,
-  shaker, cymbals), bass lines from 30 to 170 Hz (sine, filtered saw, square, picked), mixes of
-  drums, bass, strings and voice, and sweeps and white or pink noise, gated or not. Peaks are
-  uniform in dB from -60 to +12 dBFS, with a share drawn from -24 to +12 dBFS (30 % for the
-  saturating types, 60 % for D, E and H). The weights kept are chosen on a selection draw of the
-  same eight kinds in every band (0.5 s clips, seed 12, four other voices, three other sentences);
-  the held-out set of this card has its own seed, six further voices and four further sentences;
-  both play the odd MIDI notes, training the even ones.
-- Batches of 32 segments: a warm-up outside the loss, then up to 40960 samples (as many as a
-  0.6 s clip holds after the warm-up) in chunks with an Adam step after each (truncated
+- Material: 64 clips of 4 s (`programme.training_set`; 320 of 0.6 s until this round). Of every
+  eight, one is a sustained tone at +6 to +12 dBFS, one a sustained tone stepping between levels
+  from -30 to +6 dBFS every 20 ms to 0.6 s (the tone steps by which a compressor's attack and
+  release are heard), one holds drum hits or noise bursts out of silence at -6 to +12 dBFS, one
+  bass notes and kicks (25 to 160 Hz) (`data.py`), two a loud-silence-quiet sequence: loud
+  passages of any kind (5 ms to 0.8 s, -18 to +12 dBFS; a fifth of them bare tone bursts), each
+  followed by silence (none, or up to 0.7 s) and then quiet sound (-50 to -20 dBFS, a tone or a
+  programme clip), again and again; the other two are programme clips (`programme.py`):
+  speech (20 %: espeak-ng in nine voices and accents, eight sentences, random speed and pitch,
+  resampled by sox, 40 % of them in a sox room), sung vowels with formants and vibrato,
+  Karplus-Strong plucks, bowed strings through body resonances, drum patterns on a sixteenth
+  grid (kick, snare, clap, hats, toms, shaker, cymbals), bass lines from 30 to 170 Hz (sine,
+  filtered saw, square, picked), sustained bass lines from 40 to 100 Hz (notes held into the
+  next), mixes of drums, bass, strings and voice, and sweeps and white or pink noise, gated or
+  not. Peaks are uniform in dB from -60 to +12 dBFS, with a share drawn from -24 to +12 dBFS
+  (30 % for the saturating types, 60 % for D, E and H). The weights kept are chosen on a
+  selection draw of the same nine kinds in every band (4 s clips, seed 12, four other voices,
+  three other sentences) plus loud lead-ins at -12, 0 and +6 dBFS, each followed by silence and
+  the quiet tone of the latch check, whose error on the settled tone counts in full (a clip's
+  pooled ESR cannot see a wrong level on its quiet end); the held-out set of this card has its
+  own seed, six further voices and four further sentences; both play the odd MIDI notes,
+  training the even ones.
+- Batches of 32 segments: a warm-up outside the loss, then up to 40960 samples in chunks with an Adam step after each (truncated
   back-propagation): chunks of 2048 samples
   for the compressors, 4096 for the characters whose memory is a slow filter (A's bias leak,
   B's cathode, C's head bump, F's 8 Hz core, G's coupling capacitor). A segment starts inside
@@ -96,8 +106,8 @@ RECIPE = """\
   invent the even harmonics (-33 to -43 dBFS on a 0 dBFS sine) that they had added before.
 - Adam at 3e-3 (variants fine-tune from their type at 1e-3; types were resumed at 1e-3 and
   5e-4 for later rounds), gradients clipped at norm 5 (settled norms run 0.5 to 1.5), the
-  rate halved when a running average of the held-out score (one evaluation a minute, bands
-  -40 to +6 dBFS) has not improved for five evaluations; the weights of the best single
+  rate halved when a running average of the selection score (one evaluation every four minutes
+  since the clips are 4 s long, a minute before) has not improved for five evaluations; the weights of the best single
   evaluation are kept. Halving on the raw score made D and E decay to 5e-5 within 20
   minutes on the strength of one lucky minute; with a patience of three the rate still
   reached its floor within 18 minutes of a round.
@@ -125,6 +135,11 @@ RECIPE = """\
   hi-hat, almost all of it in the silence after the hit. A 22 kOhm bleed resistor across
   the diodes (with a 1 uF coupling capacitor: about 25 ms) made the bias shift recover the
   way a real pedal's does; the same clip now scores 2.9 %.
+- Type C's target: its de-emphasis was the +8 dB shelf with the sign of its gain turned, which
+  shares the pre-emphasis's pole instead of undoing it, so quiet sound came out with a bell of
+  +3.3 dB at 3 kHz (+1.5 dB at 1 kHz) where this card describes a flat tape; the de-emphasis is
+  now the pre-emphasis's exact inverse (`targets.inverse_first_order`), and C and its R3
+  variants were trained against the old target.
 - Material ends at 20 kHz, like the oversampled host audio the networks run on: in the
   first held-out set the hi-hat had 60 % of its energy above 20 kHz, and B, C, D and H
   scored 8 to 11 % on it; band-limited, B and C fell to 2.5 and 3.0 % without retraining.
@@ -160,6 +175,26 @@ RECIPE = """\
   replaced only where its worst band did not get worse. H's misses on the held-out set: it compresses speech and drums at -6 dBFS
   1 to 4 dB more than the target, and after a loud passage it rests at an offset 74 dB down
   (the plug-in's 10 Hz high-pass after the networks removes it).
+- Round on the behaviour over time (in progress; the figures above are on this card's held-out
+  set of 4 s clips, the latch and timing checks of the section above). Resumed with the new
+  material, A (30 minutes at 2e-4, then 10 at 4e-4 with two sequence clips in eight) and H (23
+  at 3e-4, 8 at 4e-4) improved their selection scores (A 0.117 -> 0.029, H 0.082 -> 0.070)
+  but kept their second state (latch A -2.43 -> -2.33 dB, H -3.37 -> -3.19 dB), and H's gain
+  still settled within 0.4 ms of a tone step (target 65 to 188 ms) with its third harmonic at
+  -33 dBFS; G (13 minutes at 2e-4) found no better weights. A state that sits in saturated
+  gates gives fine-tuning no gradient to leave it by, and a rate high enough to move it throws
+  the network out of its basin (see the round before), so none of these was shipped, and A and
+  H are being trained from scratch on the new material: `train.py A_96 --restart --save-as
+  A_96_fresh` (and H likewise), checkpoints `A_96_fresh.pt` and `H_96_fresh.pt` beside the
+  shipped ones, which export leaves alone. The compressors' chunks are now 8192 samples.
+  C resumes at 5e-4 against its corrected target (its shipped network scores 3.4 to 4.1 % in
+  every band against it).
+  Next: resume the fresh runs (`train.py H_96 --save-as H_96_fresh --minutes N`, no
+  `--restart`) until their held-out figures beat the shipped text's and the latch and timing
+  checks pass; then copy the checkpoint over `H_96.pt`, export, evaluate, rewrite the card and
+  take the text off the lists in `tools/train/tests/shipped.py`. G, D and E from scratch the
+  same way; then every variant afresh from its new type (`retrain.py NAMES --restart-variants`)
+  and all of them measured on this held-out set (`evaluate.py`).
 """
 
 
@@ -177,8 +212,8 @@ def type_table(metrics, types, cell):
 
 
 def kind_label(kind):
-    """A programme kind as the card names it ("sweep_noise" is "sweep/noise")."""
-    return kind.replace("_", "/")
+    """A programme kind as the card names it: "sweep_noise" is "sweep/noise", "sustained_bass" "sustained bass"."""
+    return "sweep/noise" if kind == "sweep_noise" else kind.replace("_", " ")
 
 
 def worst_of(bands, key):
@@ -224,6 +259,107 @@ def type_section(letter, entry):
     return "\n".join(lines)
 
 
+def latch_cell(entry):
+    latch = entry["latch"]
+    kind, band = latch["worst_lead_in"]
+    return f"{latch['worst_db']:+.2f} ({kind_label(kind)} {band:+d})"
+
+
+def timed(name):
+    return MODELS[name].target.character in behaviour.TIMED_CHARACTERS
+
+
+def third_harmonic_miss(entry):
+    return behaviour.third_harmonic_miss_db(*[[0, 0, level] for level in entry["third_harmonic_db"]])
+
+
+def behaviour_misses(name, entry):
+    """What a network misses of the behaviour goals, in words; empty when it meets them all."""
+    misses = []
+    offset = abs(entry["latch"]["worst_db"])
+    if offset > behaviour.LATCH_LIMIT_DB:
+        misses.append(f"latch {entry['latch']['worst_db']:+.2f} dB, missed by {offset - behaviour.LATCH_LIMIT_DB:.2f} dB")
+    if timed(name):
+        timing = entry["timing"]["worst_miss"]
+        if timing > behaviour.TIMING_TOLERANCE:
+            misses.append(f"timing off by {100 * timing:.0f} %, missed by "
+                          f"{100 * (timing - behaviour.TIMING_TOLERANCE):.0f} points")
+        harmonic = third_harmonic_miss(entry)
+        if harmonic > behaviour.THIRD_HARMONIC_TOLERANCE_DB:
+            misses.append(f"third harmonic {harmonic:.1f} dB off, missed by "
+                          f"{harmonic - behaviour.THIRD_HARMONIC_TOLERANCE_DB:.1f} dB")
+    return misses
+
+
+def step_cells(entry, key):
+    steps = entry["timing"]["steps"]
+    return ", ".join(f"{steps[level][key][0]:.1f} / {steps[level][key][1]:.1f}" for level in steps)
+
+
+def behaviour_table(metrics, types):
+    lines = ["| type | latch dB (lead-in) | attack ms at -12, -6, 0 dBFS | release ms at -12, -6, 0 dBFS | "
+             "H3 at -12 dBFS (dBFS) | goals |", "|---|---:|---|---|---:|---|"]
+    for letter in types:
+        name = f"{letter}_96"
+        entry = metrics[name]
+        attack, release = (step_cells(entry, "attack_ms"), step_cells(entry, "release_ms")) if timed(name) else ("-", "-")
+        network, target = entry["third_harmonic_db"]
+        lines.append(f"| {letter} | {latch_cell(entry)} | {attack} | {release} | {network:.1f} / {target:.1f} | "
+                     f"{'; '.join(behaviour_misses(name, entry)) or 'met'} |")
+    return "\n".join(lines)
+
+
+def worst_figures(entry):
+    """(worst band pooled %, worst clip %, latch dB) of a model's figures."""
+    bands = entry["bands"]
+    return (100 * worst_of(bands, "pooled")["pooled"], 100 * worst_of(bands, "worst")["worst"], entry["latch"]["worst_db"])
+
+
+def before_after_table(metrics, before, names):
+    lines = ["| model | worst band % | worst clip % | latch dB | timing off % | H3 off dB |",
+             "|---|---:|---:|---:|---:|---:|"]
+    for name in names:
+        old, new = before[name], metrics[name]
+        cells = [f"{a:.2f} -> {b:.2f}" for a, b in zip(worst_figures(old), worst_figures(new))]
+        if timed(name):
+            cells.append(f"{100 * old['timing']['worst_miss']:.0f} -> {100 * new['timing']['worst_miss']:.0f}")
+            cells.append(f"{third_harmonic_miss(old):.1f} -> {third_harmonic_miss(new):.1f}")
+        else:
+            cells += ["-", "-"]
+        lines.append(f"| {name} | " + " | ".join(cells) + " |")
+    return "\n".join(lines)
+
+
+def behaviour_section(metrics, before, types):
+    loaded = [name for name in metrics if MODELS[name].is_type or name.endswith(("_44N", "_48N"))]
+    missing = [f"- `{name}`: {'; '.join(behaviour_misses(name, metrics[name]))}" for name in loaded
+               if behaviour_misses(name, metrics[name])]
+    changed = [name for name in metrics if name in before and before[name] != metrics[name]]
+    parts = [
+        "## Behaviour over time", "",
+        f"Latch (`behaviour.py`): a loud lead-in of 0.5 s (a held-out clip of every kind, or a "
+        f"{1000 * behaviour.BURST_SECONDS:g} ms tone burst, at peaks of "
+        f"{', '.join(f'{band:+d}' for band in behaviour.LEAD_IN_BANDS_DB)} dBFS), silence for "
+        f"{behaviour.SILENCE_TIME_CONSTANTS:g} of the target's slowest time constant, then a "
+        f"{behaviour.QUIET_TONE_DB:g} dBFS 1 kHz tone: the network's level on the tone over the target's, the worst "
+        f"of the {len(behaviour.LEAD_IN_BANDS_DB) * (len(programme.KINDS) + 1)} lead-ins; goal within "
+        f"{behaviour.LATCH_LIMIT_DB:g} dB, for every network the bank loads. Timing (the compressors D, E, H and "
+        f"their variants): a 1 kHz tone steps from {behaviour.STEP_FROM_DB:g} dBFS up to -12, -6 or 0 dBFS for "
+        f"{behaviour.STEP_LOUD_SECONDS:g} s and back; attack and release are the times in which the gain, read over "
+        f"one period, covers 1 - 1/e of its way (times under 1 ms count as 1 ms), network / target; goal within "
+        f"{100 * behaviour.TIMING_TOLERANCE:.0f} % at every step that moves the target's gain by "
+        f"{behaviour.TIMED_GAIN_CHANGE_DB:g} dB or more, and the third harmonic of a -12 dBFS 1 kHz sine within "
+        f"{behaviour.THIRD_HARMONIC_TOLERANCE_DB:g} dB of the target's (levels under "
+        f"{behaviour.HARMONIC_FLOOR_DBFS:g} dBFS count as {behaviour.HARMONIC_FLOOR_DBFS:g}). The third harmonic is "
+        "listed for every type; only the compressors' is a goal.", "",
+        behaviour_table(metrics, types), "",
+        "Loaded networks that miss a goal of this section (the pipeline's tests hold the same list):", "",
+        *(missing or ["- none"]), ""]
+    if changed:
+        parts += ["Before this round -> now, on this held-out set:", "", before_after_table(metrics, before, changed), ""]
+    return parts
+
+
 def variant_line(name, entry):
     spec = MODELS[name]
     bands = entry["bands"]
@@ -232,10 +368,22 @@ def variant_line(name, entry):
     goal = miss(100 * pooled["pooled"], 100 * GOAL_VARIANT, " points") if name.endswith(("_44N", "_48N")) else "-"
     return (f"| {name} | {spec.description} | {entry['training_minutes']:.1f} | {percent(pooled['pooled'])} | "
             f"{percent(worst['worst'])} ({kind_label(worst['worst_kind'])}) | "
-            f"{worst_of(bands, 'high_band_excess_db')['high_band_excess_db']:+.1f} | {goal} |")
+            f"{worst_of(bands, 'high_band_excess_db')['high_band_excess_db']:+.1f} | {latch_cell(entry)} | {goal} |")
 
 
-def card(metrics):
+def earlier_set_note(metrics, names):
+    """Models whose ESR figures still come from the held-out set of 1 s clips that came before."""
+    earlier = [name for name in names if metrics[name].get("held_out_seconds") != BAND_SECONDS]
+    if not earlier:
+        return []
+    which = f"all {len(earlier)} variants" if len(earlier) == len(names) else \
+        f"{len(earlier)} variants ({', '.join(earlier)})"
+    return [f"Not yet measured on this card's held-out set: the ESR, high-band and goal figures of {which} are "
+            "from the earlier set of 1 s clips of eight kinds, which held almost no bass below 100 Hz (and R3's "
+            "against the tape's earlier target); their latch figures are from this set.", ""]
+
+
+def card(metrics, before):
     types = [letter for letter in TYPES if f"{letter}_96" in metrics]
     variants = [name for name in MODELS if not MODELS[name].is_type and name in metrics]
     type_minutes = sum(metrics[f"{letter}_96"]["training_minutes"] for letter in types)
@@ -252,12 +400,13 @@ def card(metrics):
         "- X, Y, Z (`X_96.json` ...): further variants at 96 kHz.", "",
         "Small-signal gain: each type's target is scaled so that a quiet 1 kHz sine comes out with the "
         "negative of the type's automatic-gain offset; variants keep their type's gain.", "",
-        "Held-out material (`programme.py`, seed 13): in every level band from -40 to +6 dBFS peak, one 1 s clip "
-        "of each of eight kinds: speech (espeak-ng, voices and sentences that training never hears), a sung "
-        "line, plucked strings, bowed strings, a drum pattern, a bass line, a full mix and a sweep or noise; the "
+        "Held-out material (`programme.py`, seed 13): in every level band from -40 to +6 dBFS peak, one 4 s clip "
+        "of each of nine kinds: speech (espeak-ng, voices and sentences that training never hears), a sung "
+        "line, plucked strings, bowed strings, a drum pattern, a bass line, a sustained bass line of 40 to "
+        "100 Hz, a full mix and a sweep or noise; the "
         "pitched kinds play the odd MIDI notes, training the even ones. Every network runs its exported weights "
         "after 0.1 s of silence, as in the plug-in's pre-roll. ESR (error-to-signal ratio, %): pooled is the "
-        "error of a band's eight clips over their energy, worst the worst single clip. High band: energy above "
+        "error of a band's nine clips over their energy, worst the worst single clip. High band: energy above "
         f"10 kHz relative to the clip's whole energy (floored at {HIGH_BAND_FLOOR_DB:g} dB), network minus target, "
         "in dB, for the band's clip where the network exceeds most. Goals: for the types pooled at most "
         f"{percent(GOAL_POOLED)} %, worst clip at most {percent(GOAL_WORST_CLIP)} % and high band within "
@@ -274,14 +423,16 @@ def card(metrics):
         f"versions of the D, E, G and H targets, of the loss and of the material); of the {len(variants)} "
         f"variants: "
         f"{variant_minutes:.0f} core-minutes.", "",
+        *behaviour_section(metrics, before, types),
         "## Types", "",
         *[type_section(letter, metrics[f"{letter}_96"]) for letter in types],
         "## R sets and X, Y, Z", "",
         "Each starts from its type's network and fine-tunes briefly against its own target at its own rate. "
         "On the held-out material at the model's rate: the pooled ESR of the worst band, the worst clip, the "
         "worst high-band excess (dB) and, for the variants the bank loads, the goal.", "",
-        "| model | character | minutes | worst band % | worst clip % | high band dB | goal |",
-        "|---|---|---:|---:|---:|---:|---|",
+        *earlier_set_note(metrics, variants),
+        "| model | character | minutes | worst band % | worst clip % | high band dB | latch dB | goal |",
+        "|---|---|---:|---:|---:|---:|---|---|",
         *[variant_line(name, metrics[name]) for name in variants], "",
         "R sets: " + "; ".join(f"{set_name} steps Type {letter}'s {parameter} through "
                                f"{', '.join(f'{v:g}' for v in values)}"
@@ -319,7 +470,8 @@ def card(metrics):
 
 
 def main():
-    CARD.write_text(card(json.loads(METRICS.read_text())))
+    before = json.loads(BEFORE.read_text()) if BEFORE.exists() else {}
+    CARD.write_text(card(json.loads(METRICS.read_text()), before))
 
 
 if __name__ == "__main__":

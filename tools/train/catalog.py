@@ -22,21 +22,21 @@ WARM_UP_TIME_CONSTANTS = 3.6
 
 
 def warm_up_samples(target, fs):
-    slowest_ms = max((value for key, value in target.params.items() if key.endswith("_ms")), default=0.0)
-    return round(fs * max(WARM_UP_SECONDS, WARM_UP_TIME_CONSTANTS * slowest_ms / 1000.0))
+    return round(fs * max(WARM_UP_SECONDS, WARM_UP_TIME_CONSTANTS * target.slowest_time_constant))
 
 
 # Characters that treat both polarities alike (their targets are odd functions of the input): the
 # networks see every segment either way up, or they invent even harmonics the character lacks.
 SYMMETRIC_TYPES = {"C", "D", "E", "F"}
-# Characters whose memory is a slow filter (grid bias leak, cathode bypass, head bump, transformer
-# core, coupling capacitor): with gradients cut every 2048 samples (21 ms), and a 1000-sample
-# warm-up, their networks learnt the loud behaviour but not the quiet low-frequency response
-# (the transformer's network passed 30 Hz without the target's 15 degree phase lead), so their
-# gradients run over 4096 samples. The compressors, whose error sits in the attack, keep 2048.
-SLOW_FILTER_TYPES = {"A", "B", "C", "F", "G"}
-CHUNK = 2048
-LONG_CHUNK = 4096
+# Samples per chunk of truncated back-propagation. The characters whose memory is a slow filter (grid bias
+# leak, cathode bypass, head bump, transformer core, coupling capacitor): with gradients cut every 2048 samples
+# (21 ms), and a 1000-sample warm-up, their networks learnt the loud behaviour but not the quiet low-frequency
+# response (the transformer's network passed 30 Hz without the target's 15 degree phase lead), so their
+# gradients run over 4096 samples. The compressors' networks, trained on 2048-sample chunks, learnt to reach
+# their gain at once, inside the waveform, where the targets take 2 to 190 ms to attack and release: no
+# gradient spanned a release. Their gradients run over 8192 samples (85 ms at 96 kHz).
+SLOW_FILTER_CHUNK = 4096
+DYNAMICS_CHUNK = 8192
 
 
 # The transformer saturates only on loud low notes (a 41 Hz square at 0 dBFS: distortion at -15 dB);
@@ -48,16 +48,16 @@ BASS_HEAVY_TYPES = {"F"}
 def _recipe(letter, target, fs):
     """(loud share, warm-up, symmetric, chunk) of the training material for a character at a rate."""
     loud_share = 0.6 if letter in DYNAMICS_TYPES | BASS_HEAVY_TYPES else 0.3
-    chunk = LONG_CHUNK if letter in SLOW_FILTER_TYPES else CHUNK
+    chunk = DYNAMICS_CHUNK if letter in DYNAMICS_TYPES else SLOW_FILTER_CHUNK
     return loud_share, warm_up_samples(target, fs), letter in SYMMETRIC_TYPES, chunk
 
 
 VARIANT_RATES = {"44N": 44100, "48N": 48000, "96N": 96000}
 
-# Training clips of 0.6 s: plenty for a type; a variant only fine-tunes for a minute or two, where
+# Training clips of 4 s: plenty for a type; a variant only fine-tunes for a minute or two, where
 # generating its target material would otherwise take as long as the training.
-TYPE_CLIPS = 320
-VARIANT_CLIPS = 96
+TYPE_CLIPS = 64
+VARIANT_CLIPS = 24
 
 
 @dataclass(frozen=True)

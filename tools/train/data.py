@@ -114,6 +114,18 @@ def sustained_tone(rng, length, fs):
     return out * np.minimum(1.0, t / 0.002)
 
 
+def stepped_levels(rng, length, fs, low_db, high_db):
+    """A gain envelope that holds a level for 20 ms to 0.6 s, then steps to another, uniform in dB between
+    low_db and high_db: the tone steps by which a compressor's attack and release are heard."""
+    envelope = np.empty(length)
+    position = 0
+    while position < length:
+        hold = int(fs * np.exp(rng.uniform(np.log(0.02), np.log(0.6))))
+        envelope[position:position + hold] = 10.0 ** (rng.uniform(low_db, high_db) / 20.0)
+        position += hold
+    return envelope
+
+
 EVENTS = (pluck, chord, noise_burst, drum_hit, sweep, sustained_tone)
 TRANSIENTS = (drum_hit, noise_burst)
 # Loud transients: from -6 dBFS up to the top of the drive range.
@@ -183,10 +195,12 @@ def draw_peak_db(rng, loud_share):
     return rng.uniform(LOWEST_PEAK_DB, HIGHEST_PEAK_DB)
 
 
-def training_set(fs, clips, seconds, loud_share=0.3, seed=TRAINING_SEED, mixed_clip=programme_clip):
+def training_set(fs, clips, seconds, loud_share=0.3, seed=TRAINING_SEED, mixed_clip=programme_clip,
+                 sequence_clip=None):
     """[clips, samples] float32 programme material; of every eight clips one is a sustained loud tone,
-    one a sustained tone at a moderate level, one loud transients out of silence and one bass notes
-    and kicks; the other four come from `mixed_clip(rng, length, fs)`."""
+    one a sustained tone stepping between moderate levels, one loud transients out of silence and one bass notes
+    and kicks; the other four come from `mixed_clip(rng, length, fs)`, scaled to a peak, except that
+    with a `sequence_clip(rng, length, fs)` two of them are that, at the levels it chooses itself."""
     rng = np.random.default_rng(seed)
     length = int(seconds * fs)
     out = np.empty((clips, length), dtype=np.float32)
@@ -194,9 +208,12 @@ def training_set(fs, clips, seconds, loud_share=0.3, seed=TRAINING_SEED, mixed_c
         if k % 8 == 7:
             out[k] = scale_to_peak(sustained_tone(rng, length, fs), rng.uniform(6.0, HIGHEST_PEAK_DB))
         elif k % 8 == 1:
-            out[k] = scale_to_peak(sustained_tone(rng, length, fs), rng.uniform(*STEADY_TONE_PEAKS_DB))
+            steps = stepped_levels(rng, length, fs, *STEADY_TONE_PEAKS_DB)
+            out[k] = scale_to_peak(sustained_tone(rng, length, fs) * steps, 20.0 * np.log10(steps.max()))
         elif k % 8 == 3:
             out[k] = scale_to_peak(transient_clip(rng, length, fs), rng.uniform(*LOUD_TRANSIENT_PEAKS_DB))
+        elif k % 8 in (2, 6) and sequence_clip is not None:
+            out[k] = sequence_clip(rng, length, fs)
         elif k % 8 == 5:
             out[k] = scale_to_peak(low_frequency_clip(rng, length, fs), draw_peak_db(rng, loud_share))
         else:

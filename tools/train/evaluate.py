@@ -4,10 +4,13 @@
     /usr/bin/python3 tools/train/evaluate.py A_96       # just these
 
 Writes assets/models/card/metrics.json: per model and level band of the
-held-out programme material (programme.held_out_set: one 1 s clip of every kind
+held-out programme material (programme.held_out_set: one 4 s clip of every kind
 per band, run after a silent pre-roll like the plug-in's) the ESR of all the
 band's clips pooled, the worst clip's, and the worst clip's excess of energy
-above 10 kHz over the target's; for the types also the harmonics of a 1 kHz
+above 10 kHz over the target's; per model its behaviour over time
+(behaviour.py): the level on a quiet tone after loud lead-ins and silence
+against the target's, attack and release by tone steps for the compressors,
+the third harmonic at -12 dBFS; for the types also the harmonics of a 1 kHz
 sine at -12 and 0 dBFS and the 1 kHz level curve, each for the network and its
 target, the sines read over their settled second half.
 """
@@ -22,6 +25,7 @@ from pathlib import Path
 import numpy as np
 import torch
 
+import behaviour
 import programme
 from catalog import MODELS
 from export import MODELS_DIR
@@ -35,7 +39,7 @@ SINE_SECONDS = 0.2
 HARMONIC_LEVELS_DB = (-12, 0)
 HARMONICS = 7
 CURVE_LEVELS_DB = (-60, -48, -36, -24, -18, -12, -6, 0, 6, 12)
-BAND_SECONDS = 1.0
+BAND_SECONDS = 4.0
 
 
 def shipped_network(name, folder=MODELS_DIR):
@@ -99,14 +103,7 @@ def sines(levels_db, fs):
 
 
 def harmonic_levels_db(signal, fs):
-    """Level (dBFS, sine peak) of the first harmonics over the settled second half."""
-    tail = signal[len(signal) // 2:]
-    n = np.arange(len(tail))
-    levels = []
-    for k in range(1, HARMONICS + 1):
-        amplitude = 2 * abs(np.dot(tail, np.exp(-2j * np.pi * k * SINE_HZ * n / fs))) / len(tail)
-        levels.append(20 * np.log10(max(amplitude, 1e-12)))
-    return levels
+    return behaviour.harmonic_levels_db(signal, fs, HARMONICS, SINE_HZ)
 
 
 def character(model, spec):
@@ -122,14 +119,58 @@ def character(model, spec):
     return result
 
 
+def latch_measures(model, spec, bands=behaviour.LEAD_IN_BANDS_DB):
+    """The network's level on the quiet tone after each lead-in, over the target's (dB), and the worst."""
+    material = behaviour.latch_material(spec.fs, spec.target, bands=bands)
+    network = network_output(model, material.clips, spec.fs).numpy().T.astype(np.float64)
+    offsets = behaviour.latch_offsets_db(network, spec.target(material.clips, spec.fs), material, spec.fs)
+    worst = int(np.argmax(np.abs(offsets)))
+    return {"worst_db": round(float(offsets[worst]), 3), "worst_lead_in": list(material.labels[worst]),
+            "offsets_db": {f"{kind} {band:+d}": round(float(offset), 3)
+                           for (kind, band), offset in zip(material.labels, offsets)}}
+
+
+def timing_measures(model, spec):
+    """Attack and release (ms) by tone steps, network and target, and the worst miss (a fraction)."""
+    material = behaviour.step_material(spec.fs, spec.target)
+    network = behaviour.step_times(network_output(model, material.clips, spec.fs).numpy().T, material, spec.fs)
+    target = behaviour.step_times(spec.target(material.clips, spec.fs), material, spec.fs)
+    misses = behaviour.timing_misses(network, target)
+    return {"steps": {f"{level:+g}": {"attack_ms": [round(1000 * n[0], 2), round(1000 * t[0], 2)],
+                                      "release_ms": [round(1000 * n[1], 2), round(1000 * t[1], 2)],
+                                      "gain_change_db": round(t[2], 2)}
+                      for level, n, t in zip(material.levels_db, network, target)},
+            "worst_miss": round(max(misses.values(), default=0.0), 3)}
+
+
+def third_harmonic(model, spec):
+    """The third harmonic (dBFS) of a 1 kHz sine at -12 dBFS, network and target."""
+    x = behaviour.sine(behaviour.THIRD_HARMONIC_INPUT_DB, int(behaviour.SINE_SECONDS * spec.fs), spec.fs)[None, :]
+    return [round(behaviour.harmonic_levels_db(y[0], spec.fs, 3)[2], 1)
+            for y in (run_network(model, x), spec.target(x, spec.fs))]
+
+
+def behaviour_measures(model, spec):
+    entry = {"latch": latch_measures(model, spec), "third_harmonic_db": third_harmonic(model, spec)}
+    if spec.target.character in behaviour.TIMED_CHARACTERS:
+        entry["timing"] = timing_measures(model, spec)
+    return entry
+
+
 def measure(name, folder=MODELS_DIR):
     spec = MODELS[name]
     model = shipped_network(name, folder)
     checkpoint = load_checkpoint(name)
-    entry = {"bands": held_out_measures(model, spec), "training_minutes": round(checkpoint["seconds"] / 60.0, 1)}
+    entry = {"bands": held_out_measures(model, spec), "held_out_seconds": BAND_SECONDS,
+             "training_minutes": round(checkpoint["seconds"] / 60.0, 1),
+             **behaviour_measures(model, spec)}
     if spec.is_type:
         entry.update(character(model, spec))
     return entry
+
+
+def measure_behaviour(name, folder=MODELS_DIR):
+    return behaviour_measures(shipped_network(name, folder), MODELS[name])
 
 
 def main():
@@ -138,6 +179,8 @@ def main():
     parser.add_argument("--jobs", type=int, default=4, help="processes at once")
     parser.add_argument("--output", type=Path, default=METRICS, help="metrics file to update")
     parser.add_argument("--models", type=Path, default=MODELS_DIR, help="folder of the texts to measure")
+    parser.add_argument("--behaviour", action="store_true",
+                        help="measure only the behaviour over time, keeping each model's other figures")
     args = parser.parse_args()
     names = args.names or [name for name in MODELS if (args.models / f"{name}.json").exists()]
     metrics = json.loads(args.output.read_text()) if args.output.exists() else {}
@@ -145,11 +188,13 @@ def main():
     keep_freed_memory_mapped()
     # Models of one rate after another, so each process builds each rate's material once.
     names = sorted(names, key=lambda name: MODELS[name].fs)
+    run = measure_behaviour if args.behaviour else measure
     with Pool(args.jobs) as pool:
-        for name, entry in zip(names, pool.imap(functools.partial(measure, folder=args.models), names)):
-            metrics[name] = entry
-            print(name, " ".join(f"{band['pooled'] * 100:.2f}/{band['worst'] * 100:.2f}/{band['high_band_excess_db']:+.0f}"
-                                 for band in entry["bands"].values()), flush=True)
+        for name, entry in zip(names, pool.imap(functools.partial(run, folder=args.models), names)):
+            metrics[name] = {**metrics.get(name, {}), **entry}
+            print(name, f"latch {entry['latch']['worst_db']:+.2f} dB", " ".join(
+                f"{band['pooled'] * 100:.2f}/{band['worst'] * 100:.2f}/{band['high_band_excess_db']:+.0f}"
+                for band in metrics[name].get("bands", {}).values()), flush=True)
             args.output.parent.mkdir(exist_ok=True)
             args.output.write_text(json.dumps({n: metrics[n] for n in MODELS if n in metrics}, indent=1) + "\n")
 

@@ -18,7 +18,7 @@ import numpy as np
 
 import data
 
-KINDS = ("speech", "singing", "pluck", "bowed", "drums", "bass", "mix", "sweep_noise")
+KINDS = ("speech", "singing", "pluck", "bowed", "drums", "bass", "sustained_bass", "mix", "sweep_noise")
 # The level bands the quality goal covers (dBFS peak); every held-out draw has one clip of each kind per band.
 BANDS_DB = (-40, -30, -20, -12, -6, 0, 6)
 
@@ -186,6 +186,15 @@ def bowed(rng, length, fs, draw):
     return place_notes(rng, length, fs, draw, 36, 84, note, legato=True)
 
 
+def bass_spectrum(shape, f0, cutoff):
+    """The harmonics' levels of a bass note: 0 a sine, 1 a saw and 2 a square, both low-passed at `cutoff`."""
+    if shape == 0:
+        return lambda freqs: (freqs < 1.5 * f0) * 1.0
+    if shape == 1:
+        return lambda freqs: f0 / freqs / (1.0 + (freqs / cutoff) ** 2)
+    return lambda freqs: f0 / freqs * (np.round(freqs / f0) % 2 == 1) / (1.0 + (freqs / cutoff) ** 2)
+
+
 def bass(rng, length, fs, draw):
     """A bass line from 30 to 170 Hz: sine, filtered saw, square or a picked string, short or legato."""
     shape = rng.integers(4)
@@ -193,15 +202,29 @@ def bass(rng, length, fs, draw):
     def note(f0, note_length):
         if shape == 3:
             return karplus_strong(rng, f0, note_length, fs, rng.uniform(0.005, 0.03), rng.uniform(0.995, 0.9995))
-        cutoff = rng.uniform(300, 2000)
-        if shape == 0:
-            envelope = lambda freqs: (freqs < 1.5 * f0) * 1.0
-        elif shape == 1:
-            envelope = lambda freqs: f0 / freqs / (1.0 + (freqs / cutoff) ** 2)
-        else:
-            envelope = lambda freqs: f0 / freqs * (np.round(freqs / f0) % 2 == 1) / (1.0 + (freqs / cutoff) ** 2)
+        envelope = bass_spectrum(shape, f0, rng.uniform(300, 2000))
         return harmonic_voice(rng, note_length, fs, f0, envelope) * note_envelope(note_length, fs, 0.003, 0.02)
     return place_notes(rng, length, fs, draw, 23, 53, note, legato=rng.random() < 0.5)
+
+
+def sustained_bass(rng, length, fs, draw):
+    """A sustained bass line from 40 to 100 Hz (an organ or synth bass, a held low string): notes held
+    until the next, so the low fundamental carries the clip's energy for seconds, where the slow filters
+    of some characters (a transformer's core, a coupling capacitor, a head bump) do their work."""
+    shape = rng.integers(3)
+    cutoff = rng.uniform(150, 800)
+    onsets, _ = note_times(rng, length, fs, int(rng.integers(2, 6)), legato=True)
+    ends = onsets[1:] + [length]
+    clip = np.zeros(length)
+    for note, onset, end in zip(draw_notes(rng, draw, 28, 43, len(onsets)), onsets, ends):
+        if onset >= length:
+            break
+        f0 = midi_hz(note)
+        note_length = end - onset + int(0.01 * fs)
+        body = harmonic_voice(rng, note_length, fs, f0, bass_spectrum(shape, f0, cutoff)) * \
+            note_envelope(note_length, fs, 0.01, 0.01)
+        data.add_at_onset(clip, body, onset)
+    return clip
 
 
 def drum_voice(rng, length, fs, kind):
@@ -307,8 +330,8 @@ def speech(rng, length, fs, draw):
     return np.pad(padded[start:start + length], (0, max(0, length - len(padded))))
 
 
-GENERATORS = dict(speech=speech, singing=singing, pluck=pluck, bowed=bowed, drums=drums, bass=bass, mix=mix,
-                  sweep_noise=sweep_noise)
+GENERATORS = dict(speech=speech, singing=singing, pluck=pluck, bowed=bowed, drums=drums, bass=bass,
+                  sustained_bass=sustained_bass, mix=mix, sweep_noise=sweep_noise)
 
 
 def clip(kind, rng, length, fs, draw):
@@ -317,6 +340,48 @@ def clip(kind, rng, length, fs, draw):
     if np.max(np.abs(body)) < 1e-9:
         body = data.sweep(rng, length, fs)  # a speech window of pure silence: never a silent clip
     return normalised(band_limited(body, fs))
+
+
+def tone_burst(rng, length, fs, low_hz=60.0, high_hz=5000.0):
+    """A bare sine of a random pitch for the whole length (5 ms or more), with 0.5 ms edges."""
+    t = np.arange(length) / fs
+    edges = np.minimum(1.0, np.minimum(t, length / fs - t) / 0.0005)
+    return np.sin(2 * np.pi * np.exp(rng.uniform(np.log(low_hz), np.log(high_hz))) * t) * edges
+
+
+def lead_in(rng, length, fs, draw):
+    """A loud passage of any kind: a programme clip of one of the KINDS, or one in five times a tone burst."""
+    if rng.random() < 0.2:
+        return tone_burst(rng, length, fs)
+    return clip(KINDS[rng.integers(len(KINDS))], rng, length, fs, draw)
+
+
+# The loud passages of a sequence reach the top of the drive range; what follows them is quiet.
+SEQUENCE_LOUD_PEAKS_DB = (-18.0, 12.0)
+SEQUENCE_QUIET_PEAKS_DB = (-50.0, -20.0)
+
+
+def loud_silence_quiet(rng, length, fs, draw):
+    """Loud passages (5 ms to 0.8 s), each followed by silence (none, or up to 0.7 s) and then quiet sound
+    (a tone or a programme clip, 0.1 to 0.6 s), again and again through the clip. After a loud passage
+    a network's state must come back with its target's: a network that settles into a second state
+    plays everything quiet afterwards at the wrong level, which material at one level cannot show.
+    Passages that go straight from loud to quiet are the tone steps by which a compressor's release
+    is heard, and quiet to loud its attack."""
+    out = np.zeros(length)
+    position = int(rng.uniform(0.0, 0.2) * fs)
+    while position < length:
+        loud = int(fs * np.exp(rng.uniform(np.log(0.005), np.log(0.8))))
+        silence = 0 if rng.random() < 0.25 else int(fs * rng.uniform(0.02, 0.7))
+        quiet = int(fs * rng.uniform(0.1, 0.6))
+        passage = data.scale_to_peak(lead_in(rng, loud, fs, draw), rng.uniform(*SEQUENCE_LOUD_PEAKS_DB))
+        data.add_at_onset(out, passage, position)
+        after = tone_burst(rng, quiet, fs) if rng.random() < 0.5 else \
+            clip(KINDS[rng.integers(len(KINDS))], rng, quiet, fs, draw)
+        data.add_at_onset(out, data.scale_to_peak(after, rng.uniform(*SEQUENCE_QUIET_PEAKS_DB)),
+                          position + loud + silence)
+        position += loud + silence + quiet
+    return out
 
 
 @dataclass(frozen=True)
@@ -341,14 +406,19 @@ def held_out_set(fs, seconds, draw=HELD_OUT):
 
 # Shares of the kinds in training: speech and bass lines carried the largest misses, mixes are what most
 # people play.
-TRAINING_SHARES = dict(speech=0.2, singing=0.1, pluck=0.1, bowed=0.1, drums=0.1, bass=0.15, mix=0.15, sweep_noise=0.1)
-BASS_HEAVY_SHARES = dict(TRAINING_SHARES, bass=0.35, singing=0.05, pluck=0.05, bowed=0.05, sweep_noise=0.05)
+TRAINING_SHARES = dict(speech=0.2, singing=0.1, pluck=0.1, bowed=0.05, drums=0.1, bass=0.1, sustained_bass=0.1,
+                       mix=0.15, sweep_noise=0.1)
+BASS_HEAVY_SHARES = dict(TRAINING_SHARES, bass=0.15, sustained_bass=0.2, singing=0.05, pluck=0.05, sweep_noise=0.05)
 
 
 def training_set(fs, clips, seconds, loud_share, shares=TRAINING_SHARES):
-    """The training clips of data.training_set, with programme clips of every kind in its mixed slots."""
+    """The training clips of data.training_set, with programme clips of every kind in its mixed slots and
+    loud-silence-quiet sequences of them in its sequence slots."""
     weights = [shares[kind] for kind in KINDS]
 
     def training_clip(rng, length, fs):
         return clip(KINDS[rng.choice(len(KINDS), p=weights)], rng, length, fs, TRAINING)
-    return data.training_set(fs, clips, seconds, loud_share, mixed_clip=training_clip)
+
+    def sequence_clip(rng, length, fs):
+        return loud_silence_quiet(rng, length, fs, TRAINING)
+    return data.training_set(fs, clips, seconds, loud_share, mixed_clip=training_clip, sequence_clip=sequence_clip)

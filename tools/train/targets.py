@@ -33,6 +33,12 @@ def first_order_shelf(fs, corner_hz, gain_db):
     return (g + k) / norm, (k - g) / norm, (k - 1.0) / norm
 
 
+def inverse_first_order(coefficients):
+    """The first-order filter that exactly undoes `coefficients`: numerator and denominator swapped."""
+    b0, b1, a1 = coefficients
+    return 1.0 / b0, a1 / b0, b1 / b0
+
+
 def first_order_filter(x, coefficients):
     b0, b1, a1 = coefficients
     y = np.empty_like(x)
@@ -106,9 +112,10 @@ def driven_tube(x, fs, drive, cathode_ms, cathode_depth, positive_knee, negative
 def tape(x, fs, emphasis_hz, emphasis_db, saturation, head_bump_hz, head_bump_db, head_bump_q):
     """Record pre-emphasis, magnetic saturation, playback de-emphasis (the exact inverse shelf) and
     the low-frequency head bump of the playback head."""
-    emphasised = first_order_filter(x, first_order_shelf(fs, emphasis_hz, emphasis_db))
+    emphasis = first_order_shelf(fs, emphasis_hz, emphasis_db)
+    emphasised = first_order_filter(x, emphasis)
     saturated = np.tanh(emphasised * saturation) / saturation
-    flat = first_order_filter(saturated, first_order_shelf(fs, emphasis_hz, -emphasis_db))
+    flat = first_order_filter(saturated, inverse_first_order(emphasis))
     return biquad_filter(flat, peaking_biquad(fs, head_bump_hz, head_bump_q, head_bump_db))
 
 
@@ -238,6 +245,22 @@ CHARACTERS = {
 }
 
 
+# The memory of the characters that state no time in milliseconds: the decay of the head bump's
+# resonance, the transformer's corner, the coupling capacitor discharging through the bleed resistor.
+FILTER_TIME_CONSTANTS = {
+    "tape": lambda p: p["head_bump_q"] / (np.pi * p["head_bump_hz"]),
+    "transformer": lambda p: 1.0 / (2.0 * np.pi * p["corner_hz"]),
+    "diode": lambda p: p["coupling_capacitor"] * (p["resistor"] + p["bleed_resistor"]),
+}
+
+
+def slowest_time_constant(character, params):
+    """Seconds: the slowest of a character's stated times (a detector's release, a bias leak) or filters."""
+    stated = max((value / 1000.0 for key, value in params.items() if key.endswith("_ms")), default=0.0)
+    filtered = FILTER_TIME_CONSTANTS[character](params) if character in FILTER_TIME_CONSTANTS else 0.0
+    return max(stated, filtered)
+
+
 def sine_gain(process, fs, frequency=1000.0, amplitude=1e-4):
     """Magnitude of the steady-state response of `process` to a quiet sine."""
     n = np.arange(int(0.2 * fs))
@@ -256,6 +279,10 @@ class Target:
     character: str
     gain_db: float
     params: dict = field(default_factory=dict)
+
+    @property
+    def slowest_time_constant(self):
+        return slowest_time_constant(self.character, self.params)
 
     def raw(self, x, fs):
         return CHARACTERS[self.character](x, fs, **self.params)

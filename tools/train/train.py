@@ -16,12 +16,14 @@ import single_thread  # noqa: F401  (must come before numpy and torch)
 
 import argparse
 import ctypes
+from dataclasses import dataclass
 import time
 from pathlib import Path
 
 import numpy as np
 import torch
 
+import behaviour
 import data
 import programme
 from catalog import MODELS
@@ -35,9 +37,14 @@ BATCH = 32
 # bus compressor's network held its gain reduction through the following silence, and the next note
 # came out 3.5 dB too quiet, with a -50 dB offset on the silence; the held-out clips run for a second.
 LOSS_SAMPLES = 40960
-CLIP_SECONDS = 0.6
-VALIDATION_SECONDS = 0.5
-EVALUATE_EVERY_SECONDS = 60.0
+# Clips of 4 s: a segment may start anywhere in one, so across a clip the networks meet loud passages,
+# the silence after them and what follows, as a listener's music runs on.
+CLIP_SECONDS = 4.0
+VALIDATION_SECONDS = 4.0
+# The selection draw's loud lead-ins before silence and a quiet tone (see behaviour.latch_material).
+SELECTION_LEAD_IN_BANDS_DB = (-12, 0, 6)
+# The selection draw (4 s clips) takes a minute or more to run; it is measured every four minutes.
+EVALUATE_EVERY_SECONDS = 240.0
 PATIENCE = 5
 FIRST_RATE = 3e-3
 FINE_TUNE_RATE = 1e-3
@@ -122,11 +129,11 @@ def load_checkpoint(name):
     return torch.load(path) if path.exists() else None
 
 
-def build_model(spec, restart):
-    """The network to train and its run so far: its own checkpoint unless restarting, else the model
+def build_model(spec, restart, run_name):
+    """The network to train and its run so far: the run's own checkpoint unless restarting, else the model
     it starts from, else a fresh network."""
     model = ResidualLstm(seed=sum(map(ord, spec.name)))
-    own = None if restart else load_checkpoint(spec.name)
+    own = None if restart else load_checkpoint(run_name)
     if own is not None:
         model.load_torch_state_dict(own["weights"])
         return model, own
@@ -168,18 +175,36 @@ def held_out_errors(model, inputs, targets, fs):
         return errors.numpy(), high_band_ratio(y, t, fs).numpy()
 
 
-def score(errors, high_band):
-    """What the weights are chosen by: the training loss on the selection clips."""
-    return float(np.mean(errors + HIGH_BAND_WEIGHT * np.log1p(high_band)))
+def score(errors, high_band, latch_errors):
+    """What the weights are chosen by: the training loss on the selection clips, plus the error on the
+    quiet tone after each loud lead-in (a clip's pooled ESR cannot see a wrong level on its quiet end)."""
+    return float(np.mean(errors + HIGH_BAND_WEIGHT * np.log1p(high_band)) + np.mean(latch_errors))
+
+
+@dataclass(frozen=True)
+class Selection:
+    clips: np.ndarray
+    targets: np.ndarray
+    latch: behaviour.LatchMaterial
+    latch_targets: np.ndarray
+
+    def score(self, model, fs):
+        errors, high_band = held_out_errors(model, self.clips, self.targets, fs)
+        latch_output = network_output(model, self.latch.clips, fs).numpy().T
+        return score(errors, high_band, behaviour.tail_errors(latch_output, self.latch_targets, self.latch)), errors
+
+
+def selection_draw(spec):
+    clips = programme.held_out_set(spec.fs, VALIDATION_SECONDS, programme.SELECTION).clips
+    latch = behaviour.latch_material(spec.fs, spec.target, programme.SELECTION, SELECTION_LEAD_IN_BANDS_DB)
+    return Selection(clips, spec.target(clips, spec.fs).astype(np.float32), latch, spec.target(latch.clips, spec.fs))
 
 
 def prepared_material(spec):
     shares = programme.BASS_HEAVY_SHARES if spec.bass_heavy else programme.TRAINING_SHARES
     inputs = programme.training_set(spec.fs, spec.clips, CLIP_SECONDS, loud_share=spec.loud_share, shares=shares)
     outputs = spec.target(inputs, spec.fs).astype(np.float32)
-    selection = programme.held_out_set(spec.fs, VALIDATION_SECONDS, programme.SELECTION).clips
-    selection_targets = spec.target(selection, spec.fs).astype(np.float32)
-    return torch.from_numpy(inputs), torch.from_numpy(outputs), selection, selection_targets
+    return torch.from_numpy(inputs), torch.from_numpy(outputs), selection_draw(spec)
 
 
 def loss_samples(clip_samples, warm_up, chunk):
@@ -234,16 +259,15 @@ class BestSoFar:
     the best single measurement.
     """
 
-    def __init__(self, model, run, bands, band_targets, fs):
+    def __init__(self, model, run, selection, fs):
         self.model, self.run, self.fs = model, run, fs
-        self.bands, self.band_targets = bands, band_targets
+        self.selection = selection
         self.weights = model.torch_state_dict()
         self.smoothed = self.lowest_smoothed = float("inf")
         self.stale = 0
 
     def evaluate(self):
-        errors, high_band = held_out_errors(self.model, self.bands, self.band_targets, self.fs)
-        current = score(errors, high_band)
+        current, errors = self.selection.score(self.model, self.fs)
         if current < self.run["score"]:
             self.weights = self.model.torch_state_dict()
             self.run.update(score=current, bands=errors.tolist())
@@ -262,18 +286,21 @@ def halve_rate(optimiser, run):
         group["lr"] = run["rate"]
 
 
-def train(name, minutes, restart=False, rate=None, log=print):
+def train(name, minutes, restart=False, rate=None, log=print, run_name=None):
+    """Trains model `name` for `minutes`; checkpoints under `run_name` (the model's own name unless a run
+    beside the shipped weights is wanted, such as one from scratch that export must not pick up yet)."""
     spec = MODELS[name]
+    run_name = run_name or name
     torch.set_num_threads(1)
     keep_freed_memory_mapped()
-    model, run = build_model(spec, restart)
+    model, run = build_model(spec, restart, run_name)
     run["rate"] = rate or run["rate"]
-    inputs, outputs, bands, band_targets = prepared_material(spec)
+    inputs, outputs, selection = prepared_material(spec)
     optimiser = torch.optim.Adam(model.parameters(), lr=run["rate"])
     rng = np.random.default_rng(int(run["seconds"]) + 7)
     # Score the starting weights afresh: the target may have changed since the checkpoint.
     run["score"] = float("inf")
-    best = BestSoFar(model, run, bands, band_targets, spec.fs)
+    best = BestSoFar(model, run, selection, spec.fs)
     best.evaluate()
     loss_length = loss_samples(inputs.shape[1], spec.warm_up, spec.chunk)
     trained_before = run["seconds"]
@@ -292,10 +319,10 @@ def train(name, minutes, restart=False, rate=None, log=print):
             best.stale = 0
         log(f"{name} {elapsed / 60:.1f} min loss {batch_loss:.5f} held-out {current:.5f} best {run['score']:.5f} "
             f"rate {run['rate']:.2e}")
-        save_checkpoint(name, best.weights, {**run, "seconds": trained_before + elapsed})
+        save_checkpoint(run_name, best.weights, {**run, "seconds": trained_before + elapsed})
     best.evaluate()
     run["seconds"] = trained_before + time.monotonic() - began
-    save_checkpoint(name, best.weights, run)
+    save_checkpoint(run_name, best.weights, run)
     return run
 
 
@@ -305,10 +332,11 @@ def main():
     parser.add_argument("--minutes", type=float, help="training time for this run (default: the model's budget)")
     parser.add_argument("--restart", action="store_true", help="ignore this model's checkpoint")
     parser.add_argument("--rate", type=float, help="learning rate to resume at, instead of the checkpoint's")
+    parser.add_argument("--save-as", help="checkpoint name of this run (default: the model's own), e.g. H_96_fresh")
     args = parser.parse_args()
     spec = MODELS[args.name]
     minutes = args.minutes if args.minutes is not None else spec.minutes
-    run = train(args.name, minutes, args.restart, args.rate, log=lambda s: print(s, flush=True))
+    run = train(args.name, minutes, args.restart, args.rate, log=lambda s: print(s, flush=True), run_name=args.save_as)
     print(f"{args.name} done: held-out score {run['score']:.5f} after {run['seconds'] / 60:.1f} min", flush=True)
 
 

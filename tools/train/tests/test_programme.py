@@ -34,6 +34,31 @@ class KindsTest(unittest.TestCase):
             drums = programme.clip("drums", np.random.default_rng(seed), fs, fs, programme.TRAINING)
             self.assertGreater(spectrum_share(drums, fs, 5000.0, fs), 0.01)
 
+    def test_sustained_bass_holds_its_low_fundamental_through_the_clip(self):
+        fs = 48000
+        for seed in range(4):
+            with self.subTest(seed=seed):
+                bass = programme.clip("sustained_bass", np.random.default_rng(seed), 4 * fs, fs, programme.TRAINING)
+                self.assertGreater(spectrum_share(bass, fs, 38.0, 100.0), 0.5)
+                self.assertGreater(spectrum_share(bass, fs, 0.0, 400.0), 0.9)
+                # Held notes: no stretch of a quarter second falls silent.
+                windows = bass[:len(bass) // 12000 * 12000].reshape(-1, 12000)
+                self.assertGreater(np.min(np.sqrt(np.mean(windows ** 2, axis=1))), 0.05)
+
+    def test_loud_passages_are_followed_by_silence_and_quiet_sound(self):
+        fs = 48000
+        for seed in range(3):
+            with self.subTest(seed=seed):
+                clip = programme.loud_silence_quiet(np.random.default_rng(seed), 4 * fs, fs, programme.TRAINING)
+                peaks_db = 20 * np.log10(np.abs(clip).reshape(-1, 240).max(axis=1) + 1e-30)  # 5 ms windows
+                loud = np.flatnonzero(peaks_db > programme.SEQUENCE_LOUD_PEAKS_DB[0] - 1.0)
+                quiet = np.flatnonzero((peaks_db < programme.SEQUENCE_QUIET_PEAKS_DB[1] + 1e-6) & (peaks_db > -80.0))
+                self.assertGreater(len(loud), 0)
+                self.assertTrue(np.any(peaks_db < -200.0))
+                # Quiet sound after the first loud passage, over a tenth of the clip at least.
+                self.assertGreater(np.sum(quiet > loud[0]), len(peaks_db) // 10)
+                self.assertLessEqual(np.max(np.abs(clip)), 10 ** (programme.SEQUENCE_LOUD_PEAKS_DB[1] / 20) + 1e-9)
+
     def test_same_seed_same_clip(self):
         for kind in SYNTHESISED:
             first, second = (programme.clip(kind, np.random.default_rng(9), 4000, 48000, programme.HELD_OUT)

@@ -69,6 +69,15 @@ class TargetTest(unittest.TestCase):
                 else:
                     self.assertGreater(mismatch, 1e-3)
 
+    def test_tape_de_emphasis_undoes_its_pre_emphasis(self):
+        # Quiet sines see no saturation: above the head bump the tape is flat. The two shelves once shared a
+        # pole, which left a bell of +3.3 dB at 3 kHz.
+        tape = targets.TYPES["C"]
+        for hz in (1000.0, 3000.0, 6000.0, 15000.0):
+            with self.subTest(hz=hz):
+                gain = targets.sine_gain(lambda x: tape(x, FS), FS, frequency=hz)
+                self.assertAlmostEqual(20 * np.log10(gain), tape.gain_db, delta=0.02)
+
     def test_variant_keeps_type_gain_and_changes_character(self):
         varied = targets.variant("B", drive=12.0)
         self.assertEqual(varied.gain_db, targets.TYPES["B"].gain_db)

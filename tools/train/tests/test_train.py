@@ -65,6 +65,7 @@ class SegmentTest(unittest.TestCase):
             longest_ms = max((value for key, value in spec.target.params.items() if key.endswith("_ms")), default=0.0)
             with self.subTest(model=spec.name):
                 self.assertGreater(spec.warm_up / spec.fs, 3.0 * longest_ms / 1000.0)
+                self.assertGreater(spec.warm_up / spec.fs, 3.0 * spec.target.slowest_time_constant)
 
 
 class HeldOutRunTest(unittest.TestCase):
