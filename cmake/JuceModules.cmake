@@ -23,12 +23,11 @@ function(carvelle_add_juce_modules name)
 
     # Linked privately, the module targets' sources compile in this library and nowhere else; consumers get only
     # their link requirements (system libraries), and their headers and definitions through the lines below.
-    target_link_libraries(${name}
-        PRIVATE
-            juce::juce_audio_utils
-            juce::juce_dsp
-        PUBLIC
-            juce::juce_recommended_config_flags)
+    target_link_libraries(${name} PRIVATE juce::juce_audio_utils juce::juce_dsp)
+    # JUCE's optimisation flags (-O3), except in the fuzz build, which keeps its own.
+    if(NOT CARVELLE_FUZZ)
+        target_link_libraries(${name} PUBLIC juce::juce_recommended_config_flags)
+    endif()
     # The system's libpng and libjpeg, which JUCE's own targets link on Linux (Debian's JUCE has its copies
     # removed); the Windows build brings static ones (cmake/WindowsCrossBuild.cmake).
     if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
