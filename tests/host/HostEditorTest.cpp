@@ -4,6 +4,7 @@
 #include "XErrorHandling.h"
 #include "editor/SettingsFolderVariable.h"
 
+#include <map>
 #include <unistd.h>
 
 using namespace HostTestSupport;
@@ -36,18 +37,33 @@ double storedSizeRatio()
     return juce::PropertiesFile (settingsFile(), options).getDoubleValue ("sizeRatio", -1.0);
 }
 
-/** The time on a processor that the plug-in's threads have had so far: every thread of this process but the host's
-    own (its main thread) and the framework's timer threads (the host's cannot be told from the plug-in's; they only
-    wait and post), so the plug-in's message thread and whatever else it runs. From the scheduler's account, in
-    nanoseconds: sampled clock ticks are far too coarse here. */
-std::int64_t pluginThreadsTimeNs()
+/** How often each of the plug-in's threads has gone to sleep and woken again so far, by thread id: every thread of
+    this process but the host's own (its main thread) and the framework's timer threads (the host's cannot be told
+    from the plug-in's; they only wait and post), so the plug-in's message thread and whatever else it runs. A loop
+    that polls wakes hundreds of times a second; work that merely takes a while (the pictures decoding on a busy
+    machine) hardly wakes at all, so unlike processor time the count does not depend on the machine's load. */
+std::map<juce::String, std::int64_t> pluginThreadWakeUps()
 {
-    std::int64_t total = 0;
+    std::map<juce::String, std::int64_t> wakeUps;
     const auto mainThread = juce::String (getpid());
 
     for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
         if (task.getFileName() != mainThread && task.getChildFile ("comm").loadFileAsString().trim() != "JUCE Timer")
-            total += task.getChildFile ("schedstat").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getLargeIntValue();
+            wakeUps[task.getFileName()] = task.getChildFile ("status").loadFileAsString()
+                                              .fromFirstOccurrenceOf ("voluntary_ctxt_switches:", false, false)
+                                              .getLargeIntValue();
+
+    return wakeUps;
+}
+
+/** The wake-ups between two counts, over the threads that lived through both. */
+std::int64_t wakeUpsBetween (const std::map<juce::String, std::int64_t>& before, const std::map<juce::String, std::int64_t>& after)
+{
+    std::int64_t total = 0;
+
+    for (const auto& [thread, count] : after)
+        if (const auto earlier = before.find (thread); earlier != before.end())
+            total += count - earlier->second;
 
     return total;
 }
@@ -212,7 +228,7 @@ TEST_F (HostEditorTest, InstancesReCreatedAfterResizedEditorsKeepTheHostRunningA
         << "the plug-in's message loop no longer runs";
 }
 
-TEST_F (HostEditorTest, AnIdleInstanceWithItsEditorClosedCostsNoProcessorTime)
+TEST_F (HostEditorTest, AnIdleInstanceWithItsEditorClosedSleeps)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -226,8 +242,10 @@ TEST_F (HostEditorTest, AnIdleInstanceWithItsEditorClosedCostsNoProcessorTime)
 
     juce::Thread::sleep (1000); // the instance settles (the pictures finish decoding)
 
-    const auto before = pluginThreadsTimeNs();
+    // The instance's own timers (the preset mark's poll, 25 a second) wake it; the client's loop polling every
+    // millisecond woke it about 1800 times in these two seconds.
+    const auto before = pluginThreadWakeUps();
     juce::Thread::sleep (2000);
-    const auto usedMs = (double) (pluginThreadsTimeNs() - before) * 1.0e-6;
-    EXPECT_LT (usedMs, 10.0) << "an idle instance took " << usedMs << " ms of 2000";
+    const auto wakeUps = wakeUpsBetween (before, pluginThreadWakeUps());
+    EXPECT_LT (wakeUps, 200) << "an idle instance woke " << wakeUps << " times in 2 s";
 }
