@@ -186,26 +186,33 @@ def diode_clipper(x, fs, drive, resistor, capacitor, coupling_capacitor, bleed_r
     previous_slope = np.zeros(clips)
     negative_vt = thermal_voltage * series_diodes_negative
 
-    def node_current(v):
-        """Current leaving the clipping node through the diodes and the bleed resistor."""
-        return saturation_current * (np.exp(np.minimum(v / thermal_voltage, 60.0)) - 1.0) \
-            - saturation_current * (np.exp(np.minimum(-v / negative_vt, 60.0)) - 1.0) + v / bleed_resistor
+    def diode_exponentials(v):
+        """The exponential terms of the diode and of the string at node voltage v: one Newton step needs them
+        for the current and for the conductance, so they are computed once for both."""
+        return np.exp(np.minimum(v / thermal_voltage, 60.0)), np.exp(np.minimum(-v / negative_vt, 60.0))
 
-    def node_conductance(v):
-        return saturation_current / thermal_voltage * np.exp(np.minimum(v / thermal_voltage, 60.0)) \
-            + saturation_current / negative_vt * np.exp(np.minimum(-v / negative_vt, 60.0)) + 1.0 / bleed_resistor
+    def node_current(v, diode, string):
+        """Current leaving the clipping node through the diodes and the bleed resistor."""
+        return saturation_current * (diode - 1.0) - saturation_current * (string - 1.0) + v / bleed_resistor
+
+    def node_conductance(diode, string):
+        return saturation_current / thermal_voltage * diode + saturation_current / negative_vt * string \
+            + 1.0 / bleed_resistor
 
     y = np.empty_like(x)
     for n in range(x.shape[1]):
         source = drive * x[:, n] - coupling
         guess = voltage
         for _ in range(4):
-            slope = ((source - guess) / resistor - node_current(guess)) / capacitor
+            exponentials = diode_exponentials(guess)
+            slope = ((source - guess) / resistor - node_current(guess, *exponentials)) / capacitor
             residual = guess - voltage - 0.5 * dt * (slope + previous_slope)
-            derivative = 1.0 + 0.5 * dt * (1.0 / resistor + node_conductance(guess)) / capacitor
-            guess = guess - np.clip(residual / derivative, -0.1, 0.1)
+            derivative = 1.0 + 0.5 * dt * (1.0 / resistor + node_conductance(*exponentials)) / capacitor
+            # The step limited to 0.1 V; np.clip's argument handling would cost more than the arithmetic here.
+            guess = guess - np.minimum(np.maximum(residual / derivative, -0.1), 0.1)
         voltage = guess
-        previous_slope = ((source - voltage) / resistor - node_current(voltage)) / capacitor
+        previous_slope = ((source - voltage) / resistor - node_current(voltage, *diode_exponentials(voltage))) \
+            / capacitor
         coupling = coupling + dt * (source - voltage) / resistor / coupling_capacitor
         y[:, n] = voltage
     return y / drive

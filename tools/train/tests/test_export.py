@@ -50,8 +50,9 @@ class ModelTextTest(unittest.TestCase):
 
     def test_offset_on_silence_is_folded_into_the_dense_bias(self):
         weights = trained_looking_weights()
-        self.assertGreater(abs(export.silence_offset(weights, 96000)), 1e-3)
         folded = export.without_silence_offset(weights, 96000)
+        # The fold moves the bias by the offset it measured (one second of the network at 96 kHz, not run twice).
+        self.assertGreater(abs(float(weights["lin.bias"] - folded["lin.bias"])), 1e-3)
         self.assertLess(abs(export.silence_offset(folded, 96000)), 1e-6)
         for key in SHAPES:
             if key != "lin.bias":

@@ -63,7 +63,8 @@ class TargetTest(unittest.TestCase):
         x = np.stack([tone(0.05, 2.0, 110.0), tone(0.05, 0.3, 3000.0)])
         for letter, target in targets.TYPES.items():
             with self.subTest(type=letter):
-                mismatch = np.max(np.abs(target(-x, FS) + target(x, FS))) / np.max(np.abs(target(x, FS)))
+                y = target(x, FS)
+                mismatch = np.max(np.abs(target(-x, FS) + y)) / np.max(np.abs(y))
                 if letter in SYMMETRIC_TYPES:
                     self.assertLess(mismatch, 1e-9)
                 else:
