@@ -96,9 +96,16 @@ class LstmSequence(torch.autograd.Function):
 
 
 class ResidualLstm(torch.nn.Module):
-    """y = dense(LSTM(x)) + x, the model every text describes."""
+    """y = dense(LSTM(x)) + x, the model every text describes.
 
-    def __init__(self, seed=0):
+    With `memory_samples`, the forget gates start open to memories spread from one sample to that many
+    (chrono initialisation): a cell's state then decays with a time constant of about exp(forget bias)
+    samples. With the usual small biases every cell forgets within a few samples, and a compressor's
+    network, which must hold a level for 60 to 190 ms (6000 to 18000 samples at 96 kHz), learnt to
+    move its gain inside the waveform instead and never found the slow detector.
+    """
+
+    def __init__(self, seed=0, memory_samples=None):
         super().__init__()
         generator = torch.Generator().manual_seed(seed)
         bound = HIDDEN ** -0.5
@@ -112,6 +119,19 @@ class ResidualLstm(torch.nn.Module):
         self.b_hh = uniform(GATES)
         self.lin_w = uniform(1, HIDDEN)
         self.lin_b = uniform(1)
+        if memory_samples is not None:
+            self._spread_memories(generator, memory_samples)
+
+    def _spread_memories(self, generator, memory_samples):
+        """Forget biases log(T) for T uniform in [1, memory_samples - 1], input biases their negatives, so a
+        slow cell also takes its input in slowly."""
+        longest = max(2.0, float(memory_samples) - 1.0)
+        forget = torch.log(1.0 + torch.rand(HIDDEN, generator=generator) * (longest - 1.0))
+        with torch.no_grad():
+            self.b_ih[HIDDEN:2 * HIDDEN] = forget
+            self.b_hh[HIDDEN:2 * HIDDEN] = 0.0
+            self.b_ih[:HIDDEN] = -forget
+            self.b_hh[:HIDDEN] = 0.0
 
     def zero_state(self, batch):
         return torch.zeros(batch, HIDDEN), torch.zeros(batch, HIDDEN)

@@ -132,7 +132,8 @@ def load_checkpoint(name):
 def build_model(spec, restart, run_name):
     """The network to train and its run so far: the run's own checkpoint unless restarting, else the model
     it starts from, else a fresh network."""
-    model = ResidualLstm(seed=sum(map(ord, spec.name)))
+    memory = round(spec.fs * spec.target.slowest_time_constant) if spec.target.slowest_time_constant > 0 else None
+    model = ResidualLstm(seed=sum(map(ord, spec.name)), memory_samples=memory)
     own = None if restart else load_checkpoint(run_name)
     if own is not None:
         model.load_torch_state_dict(own["weights"])

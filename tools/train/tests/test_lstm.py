@@ -51,6 +51,20 @@ class HandWrittenLstmTest(unittest.TestCase):
             second, _ = model(x[40:], state)
         torch.testing.assert_close(torch.cat([first, second]), whole)
 
+    def test_spread_memories_decay_from_a_sample_to_the_longest(self):
+        # A cell charged and left in silence decays by its forget gate each step: the slowest of a fresh
+        # network with memories up to 10000 samples keeps most of its state for thousands of samples.
+        memory = 10000
+        model = ResidualLstm(seed=1, memory_samples=memory)
+        with torch.no_grad():
+            forget = torch.sigmoid(model.b_ih[40:80] + model.b_hh[40:80])
+        time_constants = 1.0 / (1.0 - forget)
+        self.assertLess(time_constants.min().item(), 0.1 * memory)
+        self.assertGreater(time_constants.max().item(), 0.5 * memory)
+        self.assertLessEqual(time_constants.max().item(), memory + 1)
+        # A slow cell lets its input in as slowly as it forgets.
+        torch.testing.assert_close(model.b_ih[:40], -model.b_ih[40:80])
+
     def test_gate_order_round_trip(self):
         rows = torch.arange(160.0)
         torch.testing.assert_close(own_gate_rows(torch_gate_rows(rows)), rows)
