@@ -138,8 +138,8 @@ RECIPE = """\
 - Type C's target: its de-emphasis was the +8 dB shelf with the sign of its gain turned, which
   shares the pre-emphasis's pole instead of undoing it, so quiet sound came out with a bell of
   +3.3 dB at 3 kHz (+1.5 dB at 1 kHz) where this card describes a flat tape; the de-emphasis is
-  now the pre-emphasis's exact inverse (`targets.inverse_first_order`), and C and its R3
-  variants were trained against the old target.
+  now the pre-emphasis's exact inverse (`targets.inverse_first_order`); C and its R3
+  variants had been trained against the old target (see the latest round for what changed).
 - Material ends at 20 kHz, like the oversampled host audio the networks run on: in the
   first held-out set the hi-hat had 60 % of its energy above 20 kHz, and B, C, D and H
   scored 8 to 11 % on it; band-limited, B and C fell to 2.5 and 3.0 % without retraining.
@@ -192,18 +192,57 @@ RECIPE = """\
   again moves its gain within 0.4 ms and rests 3.6 dB low: material and loss that show the
   fault do not yet keep a network from learning it early on; whether they unlearn it with time
   is what the runs are for. C, resumed at 5e-4 for 60 minutes against its corrected target,
-  went on this set from 3.4 to 4.1 % in every band (its shipped text against the new target)
-  to 0.75 to 1.20 %, worst clip 2.07 %, but its small-signal gain at 1 kHz is still 0.35 dB
-  over the target's (the latch check's quiet tone: +0.67 dB after 28 minutes, +0.47 after 40,
-  +0.39 after 52), so it is not shipped yet and goes on as `C_96_resumed` (`train.py C_96
-  --save-as C_96_resumed`). The shipped C therefore still carries the old target's +1.8 dB
-  at 3 kHz.
-  Next: resume the fresh runs (`train.py H_96 --save-as H_96_fresh --minutes N`, no
-  `--restart`) until their held-out figures beat the shipped text's and the latch and timing
-  checks pass; then copy the checkpoint over `H_96.pt`, export, evaluate, rewrite the card and
-  take the text off the lists in `tools/train/tests/shipped.py`. G, D and E from scratch the
-  same way; then every variant afresh from its new type (`retrain.py NAMES --restart-variants`)
-  and all of them measured on this held-out set (`evaluate.py`).
+  went on this set from 3.4 to 4.1 % in every band (its old text against the new target) to
+  0.75 to 1.20 %, but its small-signal gain at 1 kHz stayed 0.35 dB over the target's.
+- Round on the behaviour over time, continued. C, resumed at 2.5e-4 (halved to 1.25e-4) for
+  another 45 minutes, 275 minutes in all: every band 0.32 to 0.98 %, worst clip 1.59 %, the
+  quiet tone +0.17 dB after any lead-in; shipped, so the plug-in's C now follows its flat
+  corrected target. A's run from scratch, resumed at 5e-4 after its 60 minutes at 3e-3
+  (resuming at 3e-3 with Adam's moments reset threw it out of its basin within four minutes:
+  selection score 0.049 -> 0.39), reached a selection score of 0.0080 after 20 more minutes
+  and comes back from every lead-in to within 0.18 dB, with its third harmonic at -59 dBFS
+  against the target's -65 (the old text -53) and the -6 dBFS band's high-band excess +5
+  instead of +16 dB; it is shipped as `A_96` although it errs more than the old text on the
+  loudest bands (0 dBFS pooled 0.90 -> 1.92 %, +6 dBFS 1.54 -> 3.65 %, worst clip 5.55 ->
+  8.10 %): the old text played everything quiet after a +4 dBFS peak 2.4 dB too low until
+  the plug-in was prepared again. Later evaluations at 5e-4 and 2.5e-4 swung from 0.01 to 38
+  and found nothing better. R1A1 was fine-tuned afresh from the new A (3 minutes each): latch
+  -2.69 / -2.39 -> -0.10 / -0.01 dB (44.1 / 48 kHz).
+- Output-layer refit (`refit.py`). Most of the variants that missed the latch check missed it
+  by the same amount after every lead-in (R2A4_48N, R2A6, R3, R4A5, R4A6_48N, R5A1_48N,
+  R5A2): no second state, a small-signal gain 0.36 to 0.60 dB off the target's, left by a
+  fine-tune of a minute or two. With the LSTM held fixed the dense layer is a linear
+  least-squares problem; weighted by each 4096-sample chunk's target energy like the ESR, it
+  is solved exactly on the variant's training material. A refit text replaced the old one
+  where its worst band did not get worse on this set and its quiet tone did not move further
+  from the target's. R3 had been fine-tuned from the old C against the old target, so all
+  eighteen R3 texts were refitted against the corrected one: the twelve the bank loads went
+  from 4.2 to 6.1 % in their worst band to 1.1 to 2.0 %, all but R3A5_44N (-0.34 dB) within
+  the latch check; R3A1_96N to R3A5_96N stay as they were (the refit brought their worst band
+  from 3.8 to 6.3 % down to 1.4 to 2.5 % but moved their quiet tone from within 0.2 dB to +0.4
+  dB). R4A5_48N and R4A6_48N improved (quiet tone -0.56 / -0.60 -> -0.38 / -0.54 dB, worst band
+  1.55 / 3.05 -> 1.43 / 1.27 %) but still miss.
+  Tried and dropped: the refit on G (latch +0.63 -> -0.11 dB, but 0 dBFS pooled 2.27 ->
+  9.76 %: G's offset is a second state, which the dense layer can only hide on the tone), on
+  R5A2_44N (latch +0.50 -> +0.43 dB, worst band 2.97 -> 3.02 %), and a 2-minute fine-tune of
+  R3A1 from the new C (+0.44 dB steady).
+- Networks from scratch now start with their forget gates spread over memories from one sample
+  to the target's slowest time constant (chrono initialisation, `lstm.ResidualLstm`'s
+  `memory_samples`): with the usual small biases every cell forgets within a few samples, and
+  the compressors' networks moved their gain inside the waveform. D, E, G and H started that
+  way (`*_96_chrono.pt`; 3e-3 for 24 minutes, then 1e-3, halved by the plateau rule). After
+  80 to 92 minutes their gains no longer move inside the waveform (third harmonic at -12
+  dBFS: D -93, E -90, H -98 dBFS against the targets' -82, -52, -69; the old texts -40,
+  -37, -33) and their releases have the targets' order (D 24 to 28 ms against 45 to 60, E
+  12 to 17 against 11 to 20, H 19 to 39 against 65 to 188), but their attacks are 8 to 34 ms
+  (targets 0.3 to 13 ms) and after a loud lead-in they rest 5.2 (D), 3.6 (E) and 5.5 dB (H)
+  low, G 1.0 dB: slow cells hold the lead-in's level through the silence. Their selection
+  scores (D 0.34, E 0.19, G 0.16, H 0.35) are far above the shipped texts', so D, E, G and H
+  keep their texts and the runs go on (`train.py H_96 --save-as H_96_chrono --rate 5e-4
+  --minutes N`), with the same steps as above once the latch and timing checks pass: copy the
+  checkpoint over `H_96.pt`, export, evaluate, rewrite the card, take the text off the lists
+  in `tools/train/tests/shipped.py`, then every variant afresh from its new type
+  (`retrain.py NAMES --restart-variants`) and refitted.
 """
 
 
@@ -388,8 +427,8 @@ def earlier_set_note(metrics, names):
     which = f"all {len(earlier)} variants" if len(earlier) == len(names) else \
         f"{len(earlier)} variants ({', '.join(earlier)})"
     return [f"Not yet measured on this card's held-out set: the ESR, high-band and goal figures of {which} are "
-            "from the earlier set of 1 s clips of eight kinds, which held almost no bass below 100 Hz (and R3's "
-            "against the tape's earlier target); their latch figures are from this set.", ""]
+            "from the earlier set of 1 s clips of eight kinds, which held almost no bass below 100 Hz; their latch "
+            "figures are from this set.", ""]
 
 
 def card(metrics, before):
@@ -470,6 +509,9 @@ def card(metrics, before):
         "them.",
         "- Retrain or continue one model: `/usr/bin/python3 tools/train/retrain.py B_96` "
         "(resumes `tools/train/checkpoints/B_96.pt`; `--minutes N` to set the time).",
+        "- Refit a trained network's output layer by weighted least squares on its training material "
+        "(rewrites its checkpoint): `/usr/bin/python3 tools/train/refit.py R3A1_44N`; then export and measure it, "
+        "and keep it only where the held-out figures did not get worse.",
         "- Export texts and probes from the checkpoints: `/usr/bin/python3 tools/train/export.py`.",
         "- Measure and rewrite this card: `/usr/bin/python3 tools/train/evaluate.py && "
         "/usr/bin/python3 tools/train/card.py`.",
