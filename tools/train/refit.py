@@ -18,7 +18,6 @@ import argparse
 import numpy as np
 import torch
 
-import programme
 import train
 from catalog import MODELS
 from lstm import HIDDEN, LstmSequence, ResidualLstm
@@ -68,9 +67,7 @@ def refit(name):
     model = ResidualLstm()
     checkpoint = train.load_checkpoint(name)
     model.load_torch_state_dict(checkpoint["weights"])
-    shares = programme.BASS_HEAVY_SHARES if spec.bass_heavy else programme.TRAINING_SHARES
-    inputs = programme.training_set(spec.fs, spec.clips, train.CLIP_SECONDS, loud_share=spec.loud_share,
-                                    shares=shares)
+    inputs = train.training_inputs(spec)
     weights = dict(checkpoint["weights"])
     weights["lin.weight"], weights["lin.bias"] = refitted_dense(model, inputs, spec.target(inputs, spec.fs), spec.fs)
     train.save_checkpoint(name, weights, {key: value for key, value in checkpoint.items() if key != "weights"})

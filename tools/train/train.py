@@ -24,7 +24,6 @@ import numpy as np
 import torch
 
 import behaviour
-import data
 import programme
 from catalog import MODELS
 from lstm import ResidualLstm
@@ -201,9 +200,14 @@ def selection_draw(spec):
     return Selection(clips, spec.target(clips, spec.fs).astype(np.float32), latch, spec.target(latch.clips, spec.fs))
 
 
-def prepared_material(spec):
+def training_inputs(spec):
+    """The model's training clips [clip, sample] (the same draw on every call)."""
     shares = programme.BASS_HEAVY_SHARES if spec.bass_heavy else programme.TRAINING_SHARES
-    inputs = programme.training_set(spec.fs, spec.clips, CLIP_SECONDS, loud_share=spec.loud_share, shares=shares)
+    return programme.training_set(spec.fs, spec.clips, CLIP_SECONDS, loud_share=spec.loud_share, shares=shares)
+
+
+def prepared_material(spec):
+    inputs = training_inputs(spec)
     outputs = spec.target(inputs, spec.fs).astype(np.float32)
     return torch.from_numpy(inputs), torch.from_numpy(outputs), selection_draw(spec)
 
