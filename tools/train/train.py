@@ -4,12 +4,14 @@
 
 Truncated back-propagation: each batch of 32 segments first runs a warm-up outside
 the loss (catalog.warm_up_samples: 0.256 s or more), then up to 40960 samples (as
-many as a clip holds) in chunks of 2048 (4096 for the characters with slow
-filters), each followed by an Adam step with the state carried over and detached.
-Symmetric characters see each segment either way up. The loss is the error-to-signal ratio (ESR) per segment, averaged, so quiet and
-loud material count alike, plus a term for error above 10 kHz measured against the target's
-own energy up there (see high_band_ratio). Every minute the selection draw of programme
-material is measured; the best weights are checkpointed and the learning rate halves when the
+many as a clip holds) in chunks of the character's length (catalog: 4096, 8192 for
+the compressors), each followed by an Adam step with the state carried over and
+detached. Every fourth batch is of latch sequences instead (see LatchBatches).
+Symmetric characters see each segment either way up. The loss is the error-to-signal
+ratio (ESR) per segment, averaged, so quiet and loud material count alike, plus a term
+for error above 10 kHz measured against the target's own energy up there (see
+high_band_ratio). Every four minutes the selection draw of programme material is
+measured; the best weights are checkpointed and the learning rate halves when the
 score stops improving.
 """
 import single_thread  # noqa: F401  (must come before numpy and torch)
@@ -153,17 +155,26 @@ PRE_ROLL_SECONDS = 0.1
 STRETCH = 4096
 
 
-def network_output(model, inputs, fs):
-    """The network's output [sample, clip] for clips [clip, sample], after a silent pre-roll like the plug-in's."""
-    pre_roll = int(PRE_ROLL_SECONDS * fs)
-    x = torch.from_numpy(np.ascontiguousarray(np.pad(inputs, ((0, 0), (pre_roll, 0))).T, dtype=np.float32))
-    state = model.zero_state(x.shape[1])
+def run_through(model, x, state):
+    """Output [time, batch] and final state of the network over x [time, batch], without gradients."""
     outputs = []
     with torch.no_grad():
         for start in range(0, x.shape[0], STRETCH):
             y, state = model(x[start:start + STRETCH], state)
             outputs.append(y)
-    return torch.cat(outputs)[pre_roll:]
+    return torch.cat(outputs), state
+
+
+def with_pre_roll(inputs, fs):
+    """Clips [clip, sample] as a [sample, clip] tensor behind a silent pre-roll like the plug-in's."""
+    pre_roll = int(PRE_ROLL_SECONDS * fs)
+    return torch.from_numpy(np.ascontiguousarray(np.pad(inputs, ((0, 0), (pre_roll, 0))).T, dtype=np.float32))
+
+
+def network_output(model, inputs, fs):
+    """The network's output [sample, clip] for clips [clip, sample], after a silent pre-roll like the plug-in's."""
+    x = with_pre_roll(inputs, fs)
+    return run_through(model, x, model.zero_state(x.shape[1]))[0][int(PRE_ROLL_SECONDS * fs):]
 
 
 def held_out_errors(model, inputs, targets, fs):
@@ -232,11 +243,16 @@ def random_segments(rng, inputs, outputs, warm_up, symmetric, loss_length):
 
 
 def train_batch(model, optimiser, x, target, warm_up, chunk_length, fs):
-    with torch.no_grad():
-        _, state = model(x[:warm_up], model.zero_state(BATCH))
+    _, state = run_through(model, x[:warm_up], model.zero_state(x.shape[1]))
+    return train_chunks(model, optimiser, x[warm_up:], target[warm_up:], state, chunk_length, fs)
+
+
+def train_chunks(model, optimiser, x, target, state, chunk_length, fs):
+    """Adam steps over x [time, batch] from `state`, one per whole chunk (a shorter rest is left out), the
+    state carried over and detached; returns the mean loss."""
     losses = []
-    for k in range((x.shape[0] - warm_up) // chunk_length):
-        chunk = slice(warm_up + k * chunk_length, warm_up + (k + 1) * chunk_length)
+    for start in range(0, x.shape[0] - chunk_length + 1, chunk_length):
+        chunk = slice(start, start + chunk_length)
         y, state = model(x[chunk], state)
         chunk_loss = loss(y, target[chunk], fs)
         optimiser.zero_grad()
@@ -246,6 +262,34 @@ def train_batch(model, optimiser, x, target, warm_up, chunk_length, fs):
         state = (state[0].detach(), state[1].detach())
         losses.append(chunk_loss.item())
     return float(np.mean(losses))
+
+
+# Every fourth batch is one of latch sequences from the training draw: a loud lead-in of any kind and
+# band, silence for five of the target's slowest time constants, then a quiet tone, with the loss on the
+# tone alone. In programme material such a tone is rare and its error small beside the loud chunks
+# around it: networks kept a second resting state after a loud passage (the bus compressor's played
+# everything quiet 3.4 dB low until the plug-in was prepared again) although the selection scored it.
+LATCH_EVERY = 4
+
+
+@dataclass(frozen=True)
+class LatchBatches:
+    inputs: torch.Tensor  # [sample, sequence], behind a silent pre-roll
+    targets: torch.Tensor
+    tone_start: int  # first sample of the quiet tone in inputs and targets
+
+    @classmethod
+    def of(cls, spec):
+        material = behaviour.latch_material(spec.fs, spec.target, programme.TRAINING)
+        pre_roll = int(PRE_ROLL_SECONDS * spec.fs)
+        return cls(with_pre_roll(material.clips, spec.fs), with_pre_roll(spec.target(material.clips, spec.fs), spec.fs),
+                   pre_roll + material.tone_start)
+
+    def train(self, model, optimiser, rng, chunk_length, fs):
+        rows = torch.from_numpy(rng.integers(0, self.inputs.shape[1], BATCH))
+        x, target = self.inputs[:, rows], self.targets[:, rows]
+        _, state = run_through(model, x[:self.tone_start], model.zero_state(BATCH))
+        return train_chunks(model, optimiser, x[self.tone_start:], target[self.tone_start:], state, chunk_length, fs)
 
 
 def save_checkpoint(name, weights, run):
@@ -301,6 +345,7 @@ def train(name, minutes, restart=False, rate=None, log=print, run_name=None):
     model, run = build_model(spec, restart, run_name)
     run["rate"] = rate or run["rate"]
     inputs, outputs, selection = prepared_material(spec)
+    latch = LatchBatches.of(spec)
     optimiser = torch.optim.Adam(model.parameters(), lr=run["rate"])
     rng = np.random.default_rng(int(run["seconds"]) + 7)
     # Score the starting weights afresh: the target may have changed since the checkpoint.
@@ -311,7 +356,12 @@ def train(name, minutes, restart=False, rate=None, log=print, run_name=None):
     trained_before = run["seconds"]
     began = time.monotonic()
     next_evaluation = EVALUATE_EVERY_SECONDS
+    batches = 0
     while time.monotonic() - began < minutes * 60.0:
+        batches += 1
+        if batches % LATCH_EVERY == 0:
+            latch.train(model, optimiser, rng, spec.chunk, spec.fs)
+            continue
         segments = random_segments(rng, inputs, outputs, spec.warm_up, spec.symmetric, loss_length)
         batch_loss = train_batch(model, optimiser, *segments, spec.warm_up, spec.chunk, spec.fs)
         elapsed = time.monotonic() - began

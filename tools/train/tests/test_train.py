@@ -4,6 +4,7 @@ import unittest
 import numpy as np
 import torch
 
+import behaviour
 import train
 from catalog import MODELS
 from lstm import ResidualLstm
@@ -82,3 +83,24 @@ class HeldOutRunTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class LatchBatchTest(unittest.TestCase):
+    def test_loss_starts_at_the_quiet_tone_after_the_silence(self):
+        spec = MODELS["R2A1_44N"]
+        latch = train.LatchBatches.of(spec)
+        silence_end = latch.inputs[latch.tone_start - 20:latch.tone_start]
+        tone = latch.inputs[latch.tone_start:]
+        self.assertEqual(float(silence_end.abs().max()), 0.0)
+        self.assertTrue(torch.allclose(tone, tone[:, :1].expand_as(tone)))
+        self.assertAlmostEqual(20 * np.log10(float(tone.abs().max())), behaviour.QUIET_TONE_DB, delta=0.1)
+        self.assertEqual(latch.targets.shape, latch.inputs.shape)
+
+    def test_a_latch_batch_steps_the_network(self):
+        spec = MODELS["R2A1_44N"]
+        model = ResidualLstm(seed=1)
+        before = model.lin_w.detach().clone()
+        optimiser = torch.optim.Adam(model.parameters(), lr=1e-3)
+        loss = train.LatchBatches.of(spec).train(model, optimiser, np.random.default_rng(0), spec.chunk, spec.fs)
+        self.assertTrue(np.isfinite(loss))
+        self.assertFalse(torch.equal(before, model.lin_w))
