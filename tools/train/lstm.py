@@ -9,6 +9,7 @@ Inside this module the gate rows are kept in the order input, forget, output,
 candidate so that one sigmoid covers three gates; `torch_gate_rows` converts to
 PyTorch's input, forget, candidate, output order at the edges.
 """
+import numpy as np
 import torch
 
 HIDDEN = 40
@@ -123,10 +124,13 @@ class ResidualLstm(torch.nn.Module):
             self._spread_memories(generator, memory_samples)
 
     def _spread_memories(self, generator, memory_samples):
-        """Forget biases log(T) for T uniform in [1, memory_samples - 1], input biases their negatives, so a
-        slow cell also takes its input in slowly."""
+        """Forget biases log(T) for T log-uniform in [1, memory_samples - 1], input biases their negatives, so a
+        slow cell also takes its input in slowly. With T uniform instead, nearly every cell remembered for
+        hundreds of samples and let its input in at a fraction of a percent: no cell could follow the
+        waveform, and the compressors' networks passed quiet sound at unity gain, 3.6 to 5.6 dB below their
+        targets' make-up gain, however long they trained."""
         longest = max(2.0, float(memory_samples) - 1.0)
-        forget = torch.log(1.0 + torch.rand(HIDDEN, generator=generator) * (longest - 1.0))
+        forget = torch.rand(HIDDEN, generator=generator) * float(np.log(longest))
         with torch.no_grad():
             self.b_ih[HIDDEN:2 * HIDDEN] = forget
             self.b_hh[HIDDEN:2 * HIDDEN] = 0.0

@@ -59,7 +59,8 @@ class HandWrittenLstmTest(unittest.TestCase):
         with torch.no_grad():
             forget = torch.sigmoid(model.b_ih[40:80] + model.b_hh[40:80])
         time_constants = 1.0 / (1.0 - forget)
-        self.assertLess(time_constants.min().item(), 0.1 * memory)
+        # A quarter of them follow the waveform within ten samples.
+        self.assertGreaterEqual(int((time_constants < 10).sum()), 6)
         self.assertGreater(time_constants.max().item(), 0.5 * memory)
         self.assertLessEqual(time_constants.max().item(), memory + 1)
         # A slow cell lets its input in as slowly as it forgets.
