@@ -77,9 +77,12 @@ RECIPE = """\
   own seed, six further voices and four further sentences; both play the odd MIDI notes,
   training the even ones.
 - Batches of 32 segments: a warm-up outside the loss, then up to 40960 samples in chunks with an Adam step after each (truncated
-  back-propagation): chunks of 2048 samples
-  for the compressors, 4096 for the characters whose memory is a slow filter (A's bias leak,
-  B's cathode, C's head bump, F's 8 Hz core, G's coupling capacitor). A segment starts inside
+  back-propagation): chunks of 8192 samples
+  for the compressors (2048 until the round on the behaviour over time), 4096 for the characters whose memory is a slow filter (A's bias leak,
+  B's cathode, C's head bump, F's 8 Hz core, G's coupling capacitor). Every fourth batch is
+  one of latch sequences from the training draw (`train.LatchBatches`): a loud lead-in of
+  any kind in any band from -20 to +6 dBFS, silence for five of the target's slowest time
+  constants, then the quiet tone, with the loss on the tone alone. A segment starts inside
   a clip, where the target already holds the state of all that came before, so the warm-up
   has to outlast that memory: it lasts 3.6 of the character's slowest stated time constants
   and at least 0.256 s (3.6 of the optical cell's 70 ms release). Until the last round it
@@ -236,13 +239,47 @@ RECIPE = """\
   -37, -33) and their releases have the targets' order (D 24 to 28 ms against 45 to 60, E
   12 to 17 against 11 to 20, H 19 to 39 against 65 to 188), but their attacks are 8 to 34 ms
   (targets 0.3 to 13 ms) and after a loud lead-in they rest 5.2 (D), 3.6 (E) and 5.5 dB (H)
-  low, G 1.0 dB: slow cells hold the lead-in's level through the silence. Their selection
+  low, G 1.0 dB (that was no latch: see the next round). Their selection
   scores (D 0.34, E 0.19, G 0.16, H 0.35) are far above the shipped texts', so D, E, G and H
   keep their texts and the runs go on (`train.py H_96 --save-as H_96_chrono --rate 5e-4
   --minutes N`), with the same steps as above once the latch and timing checks pass: copy the
   checkpoint over `H_96.pt`, export, evaluate, rewrite the card, take the text off the lists
   in `tools/train/tests/shipped.py`, then every variant afresh from its new type
   (`retrain.py NAMES --restart-variants`) and refitted.
+- Round on the latch batches. Every fourth training batch is now of latch sequences (see the
+  batches above). Fine-tuned from their shipped weights with them, the networks that kept a
+  second state came back within minutes: G (1e-4, best after 4 minutes) +0.63 -> +0.24 dB,
+  though its loud bands err more (-6 dBFS 0.45 -> 0.79 %, 0 dBFS 2.27 -> 2.34 %, +6 dBFS
+  1.41 -> 1.74 %; a second run at 3e-5 found nothing better); H -3.37 -> -0.07 dB with its
+  worst band unchanged (superseded, see below); the variants (2.5e-4 for 9 to 11 minutes; the
+  four that then erred more resumed at 1e-4 for 9 to 12 more) by up to 14 dB (R5A4_44N
+  -12.6 dB, R5A4_48N -14.0 dB, R4A6_44N -3.6 dB after loud bass). All were shipped with the
+  latch check passed; the table above gives each text's figures before the whole round and
+  now. Where a variant's worst band grew (R4A6_44N at -12 dBFS, singing 11.9 %; R5A4_44N,
+  R5A5_44N and R5A6_44N at +6 dBFS) the text was shipped all the same: a latch plays
+  everything quiet after a loud passage at the wrong level until the plug-in is prepared
+  again, and the latch is a must where the ESR is a goal.
+- The chrono runs' -3.6 to -5.5 dB after a lead-in was no second state: they played every
+  quiet sound at unity gain, below their targets' make-up gain (D +5.5, E +3.6, H +5.6 dB),
+  because with memories spread uniformly every cell remembered for 70 samples or more and let
+  its input in at under 1 %: none could follow the waveform, and neither training nor a refit
+  of the dense layer moved it. Memories are now spread log-uniformly (a quarter of a fresh
+  network's cells forget within ten samples), and the three runs had their twelve shortest
+  memories re-drawn as fresh fast cells (`renew.py D_96_chrono D_96_renew`, then `train.py
+  D_96 --save-as D_96_renew --rate 1e-3`, with the latch batches). After 80 more minutes
+  their selection scores went from 0.32 / 0.17 / 0.32 to 0.017 / 0.013 / 0.012 (D / E / H)
+  and all three rest within 0.15 dB after any lead-in. H's is shipped: every band 0.15 to
+  0.57 % (before the round up to 1.65 %), worst clip 5.0 % (7.4), no high-band excess over
+  4 dB (+32 on the -6 dBFS band before), and its gain moves in time like its target's though
+  not yet within the check (attack 2.1 to 29 ms against 1.7 to 13, release 39 to 89 ms
+  against 65 to 188; third harmonic at -12 dBFS -58 against the target's -69 dBFS, the old
+  text -33). D's and E's are not shipped yet (selection scores 0.017 and 0.013 against the
+  shipped texts' 0.006): D's releases are 14 to 49 ms against 45 to 60 and its third harmonic
+  -42 against -82 dBFS; E's third harmonic matches (-54.0 against -52.1 dBFS) and its releases
+  are 10 to 30 ms against 11 to 20, but its attacks are 2.8 to 14 ms against 0.3 to 1.3. Their
+  runs go on from `D_96_renew.pt` and `E_96_renew.pt`, H's from `H_96.pt`; the uniformly
+  spread runs (`*_96_chrono.pt`) and a run of H from scratch with log-uniform memories (0.057
+  after 56 minutes) were dropped.
 """
 
 
