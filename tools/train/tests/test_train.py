@@ -86,9 +86,13 @@ if __name__ == "__main__":
 
 
 class LatchBatchTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.spec = MODELS["R3A1_44N"]  # the tape: a short silence and a quick target
+        cls.latch = train.LatchBatches.of(cls.spec)
+
     def test_loss_starts_at_the_quiet_tone_after_the_silence(self):
-        spec = MODELS["R2A1_44N"]
-        latch = train.LatchBatches.of(spec)
+        latch = self.latch
         silence_end = latch.inputs[latch.tone_start - 20:latch.tone_start]
         tone = latch.inputs[latch.tone_start:]
         self.assertEqual(float(silence_end.abs().max()), 0.0)
@@ -97,10 +101,12 @@ class LatchBatchTest(unittest.TestCase):
         self.assertEqual(latch.targets.shape, latch.inputs.shape)
 
     def test_a_latch_batch_steps_the_network(self):
-        spec = MODELS["R2A1_44N"]
         model = ResidualLstm(seed=1)
         before = model.lin_w.detach().clone()
         optimiser = torch.optim.Adam(model.parameters(), lr=1e-3)
-        loss = train.LatchBatches.of(spec).train(model, optimiser, np.random.default_rng(0), spec.chunk, spec.fs)
+        # The sequences' last 1000 samples of silence and one chunk of the tone are enough to show the step.
+        start, end = self.latch.tone_start - 1000, self.latch.tone_start + 1024
+        short = train.LatchBatches(self.latch.inputs[start:end], self.latch.targets[start:end], 1000)
+        loss = short.train(model, optimiser, np.random.default_rng(0), 1024, self.spec.fs)
         self.assertTrue(np.isfinite(loss))
         self.assertFalse(torch.equal(before, model.lin_w))
