@@ -277,7 +277,8 @@ RECIPE = """\
   shipped texts' 0.006): D's releases are 14 to 49 ms against 45 to 60 and its third harmonic
   -42 against -82 dBFS; E's third harmonic matches (-54.0 against -52.1 dBFS) and its releases
   are 10 to 30 ms against 11 to 20, but its attacks are 2.8 to 14 ms against 0.3 to 1.3. Their
-  runs go on from `D_96_renew.pt` and `E_96_renew.pt`, H's from `H_96.pt`; the uniformly
+  runs go on from `D_96_renew.pt`, `E_96_renew.pt` and `H_96_renew.pt` (H's from its shipped
+  weights); the uniformly
   spread runs (`*_96_chrono.pt`) and a run of H from scratch with log-uniform memories (0.057
   after 56 minutes) were dropped.
 """
