@@ -29,8 +29,8 @@ RIDGE = 1e-9
 
 def weighted_normal_equations(model, inputs, targets, fs):
     """Sums of w f f^T and w f r over chunks, f the hidden state with a constant 1, r = target - input."""
-    pre_roll = int(train.PRE_ROLL_SECONDS * fs)
-    x = torch.from_numpy(np.ascontiguousarray(np.pad(inputs, ((0, 0), (pre_roll, 0))).T, dtype=np.float32))
+    pre_roll = train.pre_roll_samples(fs)
+    x = train.with_pre_roll(inputs, fs)
     t = torch.from_numpy(np.ascontiguousarray(np.pad(targets, ((0, 0), (pre_roll, 0))).T)).double()
     h, c = model.zero_state(x.shape[1])
     normal = torch.zeros(HIDDEN + 1, HIDDEN + 1, dtype=torch.float64)

@@ -165,16 +165,20 @@ def run_through(model, x, state):
     return torch.cat(outputs), state
 
 
+def pre_roll_samples(fs):
+    return int(PRE_ROLL_SECONDS * fs)
+
+
 def with_pre_roll(inputs, fs):
     """Clips [clip, sample] as a [sample, clip] tensor behind a silent pre-roll like the plug-in's."""
-    pre_roll = int(PRE_ROLL_SECONDS * fs)
-    return torch.from_numpy(np.ascontiguousarray(np.pad(inputs, ((0, 0), (pre_roll, 0))).T, dtype=np.float32))
+    return torch.from_numpy(np.ascontiguousarray(np.pad(inputs, ((0, 0), (pre_roll_samples(fs), 0))).T,
+                                                 dtype=np.float32))
 
 
 def network_output(model, inputs, fs):
     """The network's output [sample, clip] for clips [clip, sample], after a silent pre-roll like the plug-in's."""
     x = with_pre_roll(inputs, fs)
-    return run_through(model, x, model.zero_state(x.shape[1]))[0][int(PRE_ROLL_SECONDS * fs):]
+    return run_through(model, x, model.zero_state(x.shape[1]))[0][pre_roll_samples(fs):]
 
 
 def held_out_errors(model, inputs, targets, fs):
@@ -281,9 +285,8 @@ class LatchBatches:
     @classmethod
     def of(cls, spec):
         material = behaviour.latch_material(spec.fs, spec.target, programme.TRAINING)
-        pre_roll = int(PRE_ROLL_SECONDS * spec.fs)
         return cls(with_pre_roll(material.clips, spec.fs), with_pre_roll(spec.target(material.clips, spec.fs), spec.fs),
-                   pre_roll + material.tone_start)
+                   pre_roll_samples(spec.fs) + material.tone_start)
 
     def train(self, model, optimiser, rng, chunk_length, fs):
         rows = torch.from_numpy(rng.integers(0, self.inputs.shape[1], BATCH))
