@@ -144,6 +144,37 @@ def step_material(fs, target):
     return StepMaterial(np.stack(clips).astype(np.float32), STEP_LEVELS_DB, quiet, quiet + loud)
 
 
+# Tone steps for training, drawn apart from the measured ones: other frequencies, rests, loud levels and
+# durations, so that a network learns how its target's gain moves rather than the steps it is timed on.
+# Programme material rarely holds a steady tone long enough to show a detector's attack and release
+# apart from the music: networks trained on it alone reached their gain within a millisecond.
+TRAINING_STEPS = 64
+TRAINING_STEP_HZ = (80.0, 5000.0)
+TRAINING_STEP_FROM_DB = (-42.0, -24.0)
+TRAINING_STEP_TO_DB = (-18.0, 6.0)
+TRAINING_STEP_QUIET_SECONDS = (0.1, 0.3)
+TRAINING_STEP_LOUD_SECONDS = (0.05, 0.5)
+
+
+def training_steps(fs, target, seed):
+    """[sequence, sample] float32: tones of random frequency and phase that step up from a random rest to a
+    random loud level, hold it for a random time, and step back down for the rest of the sequence, which
+    lasts at least as long as the measured steps' release."""
+    rng = np.random.default_rng(seed)
+    release = max(STEP_QUIET_SECONDS, STEP_RELEASE_TIME_CONSTANTS * target.slowest_time_constant)
+    length = int((TRAINING_STEP_QUIET_SECONDS[1] + TRAINING_STEP_LOUD_SECONDS[1] + release) * fs)
+    n = np.arange(length)
+    clips = []
+    for _ in range(TRAINING_STEPS):
+        up = int(rng.uniform(*TRAINING_STEP_QUIET_SECONDS) * fs)
+        down = up + int(rng.uniform(*TRAINING_STEP_LOUD_SECONDS) * fs)
+        envelope = np.full(length, rng.uniform(*TRAINING_STEP_FROM_DB))
+        envelope[up:down] = rng.uniform(*TRAINING_STEP_TO_DB)
+        hz = np.exp(rng.uniform(*np.log(TRAINING_STEP_HZ)))
+        clips.append(10 ** (envelope / 20) * np.sin(2 * np.pi * hz * n / fs + rng.uniform(0, 2 * np.pi)))
+    return np.stack(clips).astype(np.float32)
+
+
 def gain_track_db(output, clips, fs):
     """The gain at the tone's frequency, cycle by cycle: the fundamental of output and input, each
     averaged over one period centred on every sample, in dB. [clip, sample]."""

@@ -80,9 +80,12 @@ RECIPE = """\
   back-propagation): chunks of 8192 samples
   for the compressors (2048 until the round on the behaviour over time), 4096 for the characters whose memory is a slow filter (A's bias leak,
   B's cathode, C's head bump, F's 8 Hz core, G's coupling capacitor). Every fourth batch is
-  one of latch sequences from the training draw (`train.LatchBatches`): a loud lead-in of
+  one of latch sequences from the training draw (`train.FocusBatches`): a loud lead-in of
   any kind in any band from -20 to +6 dBFS, silence for five of the target's slowest time
-  constants, then the quiet tone, with the loss on the tone alone. A segment starts inside
+  constants, then the quiet tone, with the loss on the tone alone. For the compressors the
+  batch two after it is one of tone steps (`behaviour.training_steps`): a tone of 80 Hz to
+  5 kHz steps from a rest of -42 to -24 dBFS up to -18 to +6 dBFS for 50 to 500 ms and back
+  down for six of the target's slowest time constants, with the loss on the whole of it. A segment starts inside
   a clip, where the target already holds the state of all that came before, so the warm-up
   has to outlast that memory: it lasts 3.6 of the character's slowest stated time constants
   and at least 0.256 s (3.6 of the optical cell's 70 ms release). Until the last round it

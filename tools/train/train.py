@@ -6,7 +6,8 @@ Truncated back-propagation: each batch of 32 segments first runs a warm-up outsi
 the loss (catalog.warm_up_samples: 0.256 s or more), then up to 40960 samples (as
 many as a clip holds) in chunks of the character's length (catalog: 4096, 8192 for
 the compressors), each followed by an Adam step with the state carried over and
-detached. Every fourth batch is of latch sequences instead (see LatchBatches).
+detached. Every fourth batch is of latch sequences instead, and for the compressors
+the batch two after it of tone steps (see FocusBatches).
 Symmetric characters see each segment either way up. The loss is the error-to-signal
 ratio (ESR) per segment, averaged, so quiet and loud material count alike, plus a term
 for error above 10 kHz measured against the target's own energy up there (see
@@ -273,26 +274,50 @@ def train_chunks(model, optimiser, x, target, state, chunk_length, fs):
 # tone alone. In programme material such a tone is rare and its error small beside the loud chunks
 # around it: networks kept a second resting state after a loud passage (the bus compressor's played
 # everything quiet 3.4 dB low until the plug-in was prepared again) although the selection scored it.
-LATCH_EVERY = 4
+# For the characters with a detector, the batch two after it is one of tone steps (see
+# behaviour.training_steps), with the loss on the whole of each: their attack and release.
+FOCUS_EVERY = 4
+LATCH_BATCH = 0
+STEP_BATCH = 2
+STEP_SEED = 23
 
 
 @dataclass(frozen=True)
-class LatchBatches:
+class FocusBatches:
+    """Batches of sequences that show one behaviour over time, each trained from `loss_start` on after a
+    run without gradients up to there."""
     inputs: torch.Tensor  # [sample, sequence], behind a silent pre-roll
     targets: torch.Tensor
-    tone_start: int  # first sample of the quiet tone in inputs and targets
+    loss_start: int
 
     @classmethod
-    def of(cls, spec):
+    def of_clips(cls, spec, clips, loss_start):
+        """From clips [sequence, sample]; the loss starts `loss_start` samples into them."""
+        return cls(with_pre_roll(clips, spec.fs), with_pre_roll(spec.target(clips, spec.fs), spec.fs),
+                   pre_roll_samples(spec.fs) + loss_start)
+
+    @classmethod
+    def latch(cls, spec):
         material = behaviour.latch_material(spec.fs, spec.target, programme.TRAINING)
-        return cls(with_pre_roll(material.clips, spec.fs), with_pre_roll(spec.target(material.clips, spec.fs), spec.fs),
-                   pre_roll_samples(spec.fs) + material.tone_start)
+        return cls.of_clips(spec, material.clips, material.tone_start)
+
+    @classmethod
+    def tone_steps(cls, spec):
+        return cls.of_clips(spec, behaviour.training_steps(spec.fs, spec.target, STEP_SEED), 0)
 
     def train(self, model, optimiser, rng, chunk_length, fs):
         rows = torch.from_numpy(rng.integers(0, self.inputs.shape[1], BATCH))
         x, target = self.inputs[:, rows], self.targets[:, rows]
-        _, state = run_through(model, x[:self.tone_start], model.zero_state(BATCH))
-        return train_chunks(model, optimiser, x[self.tone_start:], target[self.tone_start:], state, chunk_length, fs)
+        _, state = run_through(model, x[:self.loss_start], model.zero_state(BATCH))
+        return train_chunks(model, optimiser, x[self.loss_start:], target[self.loss_start:], state, chunk_length, fs)
+
+
+def focus_batches(spec):
+    """{batch number modulo FOCUS_EVERY: FocusBatches} for the model."""
+    focus = {LATCH_BATCH: FocusBatches.latch(spec)}
+    if spec.target.character in behaviour.TIMED_CHARACTERS:
+        focus[STEP_BATCH] = FocusBatches.tone_steps(spec)
+    return focus
 
 
 def save_checkpoint(name, weights, run):
@@ -348,7 +373,7 @@ def train(name, minutes, restart=False, rate=None, log=print, run_name=None):
     model, run = build_model(spec, restart, run_name)
     run["rate"] = rate or run["rate"]
     inputs, outputs, selection = prepared_material(spec)
-    latch = LatchBatches.of(spec)
+    focus = focus_batches(spec)
     optimiser = torch.optim.Adam(model.parameters(), lr=run["rate"])
     rng = np.random.default_rng(int(run["seconds"]) + 7)
     # Score the starting weights afresh: the target may have changed since the checkpoint.
@@ -362,8 +387,8 @@ def train(name, minutes, restart=False, rate=None, log=print, run_name=None):
     batches = 0
     while time.monotonic() - began < minutes * 60.0:
         batches += 1
-        if batches % LATCH_EVERY == 0:
-            latch.train(model, optimiser, rng, spec.chunk, spec.fs)
+        if batches % FOCUS_EVERY in focus:
+            focus[batches % FOCUS_EVERY].train(model, optimiser, rng, spec.chunk, spec.fs)
             continue
         segments = random_segments(rng, inputs, outputs, spec.warm_up, spec.symmetric, loss_length)
         batch_loss = train_batch(model, optimiser, *segments, spec.warm_up, spec.chunk, spec.fs)

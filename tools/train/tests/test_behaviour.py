@@ -52,6 +52,20 @@ class LatchTest(unittest.TestCase):
                 self.assertEqual(np.max(np.abs(material.clips[:, material.tone_start - silence:material.tone_start])), 0.0)
 
 
+class TrainingStepTest(unittest.TestCase):
+    def test_every_step_comes_down_to_its_rest_for_longer_than_the_release(self):
+        slow = targets.Target("bus", 0.0, dict(release_ms=50.0))
+        clips = behaviour.training_steps(FS, slow, seed=1)
+        release = int(behaviour.STEP_RELEASE_TIME_CONSTANTS * 0.05 * FS)
+        period = int(FS / behaviour.TRAINING_STEP_HZ[0])
+        for clip in clips:
+            peaks = np.abs(clip[:len(clip) // period * period]).reshape(-1, period).max(axis=1)
+            rest, loud = peaks[0], peaks.max()
+            self.assertGreater(loud, 1.5 * rest)
+            self.assertTrue(np.allclose(peaks[-release // period:], rest, rtol=0.1))
+            self.assertLessEqual(20 * np.log10(loud), max(behaviour.TRAINING_STEP_TO_DB) + 0.01)
+
+
 class TimingTest(unittest.TestCase):
     def test_tone_steps_read_a_smoothed_gain_in_its_own_time(self):
         attack, release = 0.005, 0.05

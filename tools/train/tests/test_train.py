@@ -81,20 +81,16 @@ class HeldOutRunTest(unittest.TestCase):
                                    atol=1e-6)
 
 
-if __name__ == "__main__":
-    unittest.main()
-
-
 class LatchBatchTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.spec = MODELS["R3A1_44N"]  # the tape: a short silence and a quick target
-        cls.latch = train.LatchBatches.of(cls.spec)
+        cls.latch = train.FocusBatches.latch(cls.spec)
 
     def test_loss_starts_at_the_quiet_tone_after_the_silence(self):
         latch = self.latch
-        silence_end = latch.inputs[latch.tone_start - 20:latch.tone_start]
-        tone = latch.inputs[latch.tone_start:]
+        silence_end = latch.inputs[latch.loss_start - 20:latch.loss_start]
+        tone = latch.inputs[latch.loss_start:]
         self.assertEqual(float(silence_end.abs().max()), 0.0)
         self.assertTrue(torch.allclose(tone, tone[:, :1].expand_as(tone)))
         self.assertAlmostEqual(20 * np.log10(float(tone.abs().max())), behaviour.QUIET_TONE_DB, delta=0.1)
@@ -105,8 +101,12 @@ class LatchBatchTest(unittest.TestCase):
         before = model.lin_w.detach().clone()
         optimiser = torch.optim.Adam(model.parameters(), lr=1e-3)
         # The sequences' last 1000 samples of silence and one chunk of the tone are enough to show the step.
-        start, end = self.latch.tone_start - 1000, self.latch.tone_start + 1024
-        short = train.LatchBatches(self.latch.inputs[start:end], self.latch.targets[start:end], 1000)
+        start, end = self.latch.loss_start - 1000, self.latch.loss_start + 1024
+        short = train.FocusBatches(self.latch.inputs[start:end], self.latch.targets[start:end], 1000)
         loss = short.train(model, optimiser, np.random.default_rng(0), 1024, self.spec.fs)
         self.assertTrue(np.isfinite(loss))
         self.assertFalse(torch.equal(before, model.lin_w))
+
+
+if __name__ == "__main__":
+    unittest.main()
