@@ -156,7 +156,7 @@ TRAINING_STEP_QUIET_SECONDS = (0.1, 0.3)
 TRAINING_STEP_LOUD_SECONDS = (0.05, 0.5)
 
 
-def training_steps(fs, target, seed):
+def training_steps(fs, target, seed, count=TRAINING_STEPS):
     """[sequence, sample] float32: tones of random frequency and phase that step up from a random rest to a
     random loud level, hold it for a random time, and step back down for the rest of the sequence, which
     lasts at least as long as the measured steps' release."""
@@ -165,7 +165,7 @@ def training_steps(fs, target, seed):
     length = int((TRAINING_STEP_QUIET_SECONDS[1] + TRAINING_STEP_LOUD_SECONDS[1] + release) * fs)
     n = np.arange(length)
     clips = []
-    for _ in range(TRAINING_STEPS):
+    for _ in range(count):
         up = int(rng.uniform(*TRAINING_STEP_QUIET_SECONDS) * fs)
         down = up + int(rng.uniform(*TRAINING_STEP_LOUD_SECONDS) * fs)
         envelope = np.full(length, rng.uniform(*TRAINING_STEP_FROM_DB))

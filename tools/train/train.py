@@ -19,6 +19,7 @@ import single_thread  # noqa: F401  (must come before numpy and torch)
 
 import argparse
 import ctypes
+import dataclasses
 from dataclasses import dataclass
 import time
 from pathlib import Path
@@ -122,6 +123,36 @@ def loss(output, target, fs):
     return (bounded + HIGH_BAND_WEIGHT * torch.log1p(high_band_ratio(output, target, fs))).mean()
 
 
+# A compressor's gain that moves within the waveform puts out harmonics and sidebands tens of dB under
+# the tone that ESR cannot see (a third harmonic 37 dB down adds 0.02 %), yet they are heard as the
+# distortion the target lacks. On the tone steps the error is therefore also taken bin by bin against
+# the target's own spectrum, over one Hann window per chunk, floored 80 dB under the target's strongest
+# bin (and at -100 dBFS, for the quiet rests), on a log scale, and averaged over the bins.
+SPECTRAL_FLOOR = 1e-8
+SPECTRAL_SILENCE_DBFS = -100.0
+SPECTRAL_WEIGHT = 1.0
+
+
+def spectral_error(output, target):
+    """Per sequence (time on axis 0): the mean over frequency bins of log(1 + error power over the
+    target's power, floored)."""
+    length = output.shape[0]
+    window = torch.hann_window(length, periodic=True, dtype=output.dtype)[:, None]
+
+    def power(signal):
+        spectrum = torch.fft.rfft(signal * window, dim=0)
+        return spectrum.real ** 2 + spectrum.imag ** 2
+    reference = power(target)
+    # A sine of amplitude a peaks at a * sum(window) / 2 in its bin.
+    silence = (10 ** (SPECTRAL_SILENCE_DBFS / 20) * float(window.sum()) / 2) ** 2
+    floor = SPECTRAL_FLOOR * reference.max(dim=0).values + silence
+    return torch.log1p(power(output - target) / (reference + floor)).mean(dim=0)
+
+
+def step_loss(output, target, fs):
+    return loss(output, target, fs) + SPECTRAL_WEIGHT * spectral_error(output, target).mean()
+
+
 def checkpoint_path(name):
     return CHECKPOINTS / f"{name}.pt"
 
@@ -197,23 +228,53 @@ def score(errors, high_band, latch_errors):
     return float(np.mean(errors + HIGH_BAND_WEIGHT * np.log1p(high_band)) + np.mean(latch_errors))
 
 
+def chunked_loss(output, target, chunk_length, fs, loss_function):
+    """The mean of `loss_function` over the whole chunks of [time, sequence] output and target."""
+    with torch.no_grad():
+        return float(np.mean([float(loss_function(output[start:start + chunk_length], target[start:start + chunk_length], fs))
+                              for start in range(0, output.shape[0] - chunk_length + 1, chunk_length)]))
+
+
 @dataclass(frozen=True)
 class Selection:
     clips: np.ndarray
     targets: np.ndarray
     latch: behaviour.LatchMaterial
     latch_targets: np.ndarray
+    # For the characters with a detector: tone steps [sequence, sample] of the selection's own draw, scored
+    # by the loss they are trained with, so that weights are not chosen for their programme score alone
+    # while their attack and release drift.
+    steps: np.ndarray = None
+    step_targets: np.ndarray = None
+    chunk: int = 0
 
     def score(self, model, fs):
         errors, high_band = held_out_errors(model, self.clips, self.targets, fs)
         latch_output = network_output(model, self.latch.clips, fs).numpy().T
-        return score(errors, high_band, behaviour.tail_errors(latch_output, self.latch_targets, self.latch)), errors
+        total = score(errors, high_band, behaviour.tail_errors(latch_output, self.latch_targets, self.latch))
+        if self.steps is not None:
+            target = torch.from_numpy(np.ascontiguousarray(self.step_targets.T, dtype=np.float32))
+            total += chunked_loss(network_output(model, self.steps, fs), target, self.chunk, fs, step_loss)
+        return total, errors
+
+
+SELECTION_STEPS = 16
+SELECTION_STEP_SEED = 29
 
 
 def selection_draw(spec):
     clips = programme.held_out_set(spec.fs, VALIDATION_SECONDS, programme.SELECTION).clips
     latch = behaviour.latch_material(spec.fs, spec.target, programme.SELECTION, SELECTION_LEAD_IN_BANDS_DB)
-    return Selection(clips, spec.target(clips, spec.fs).astype(np.float32), latch, spec.target(latch.clips, spec.fs))
+    selection = Selection(clips, spec.target(clips, spec.fs).astype(np.float32), latch,
+                          spec.target(latch.clips, spec.fs))
+    if not timed(spec):
+        return selection
+    steps = behaviour.training_steps(spec.fs, spec.target, SELECTION_STEP_SEED, SELECTION_STEPS)
+    return dataclasses.replace(selection, steps=steps, step_targets=spec.target(steps, spec.fs), chunk=spec.chunk)
+
+
+def timed(spec):
+    return spec.target.character in behaviour.TIMED_CHARACTERS
 
 
 def training_inputs(spec):
@@ -252,14 +313,14 @@ def train_batch(model, optimiser, x, target, warm_up, chunk_length, fs):
     return train_chunks(model, optimiser, x[warm_up:], target[warm_up:], state, chunk_length, fs)
 
 
-def train_chunks(model, optimiser, x, target, state, chunk_length, fs):
+def train_chunks(model, optimiser, x, target, state, chunk_length, fs, loss_function=loss):
     """Adam steps over x [time, batch] from `state`, one per whole chunk (a shorter rest is left out), the
     state carried over and detached; returns the mean loss."""
     losses = []
     for start in range(0, x.shape[0] - chunk_length + 1, chunk_length):
         chunk = slice(start, start + chunk_length)
         y, state = model(x[chunk], state)
-        chunk_loss = loss(y, target[chunk], fs)
+        chunk_loss = loss_function(y, target[chunk], fs)
         optimiser.zero_grad()
         chunk_loss.backward()
         torch.nn.utils.clip_grad_norm_(model.parameters(), GRADIENT_CLIP)
@@ -289,12 +350,13 @@ class FocusBatches:
     inputs: torch.Tensor  # [sample, sequence], behind a silent pre-roll
     targets: torch.Tensor
     loss_start: int
+    loss_function: object = loss
 
     @classmethod
-    def of_clips(cls, spec, clips, loss_start):
+    def of_clips(cls, spec, clips, loss_start, loss_function=loss):
         """From clips [sequence, sample]; the loss starts `loss_start` samples into them."""
         return cls(with_pre_roll(clips, spec.fs), with_pre_roll(spec.target(clips, spec.fs), spec.fs),
-                   pre_roll_samples(spec.fs) + loss_start)
+                   pre_roll_samples(spec.fs) + loss_start, loss_function)
 
     @classmethod
     def latch(cls, spec):
@@ -303,19 +365,20 @@ class FocusBatches:
 
     @classmethod
     def tone_steps(cls, spec):
-        return cls.of_clips(spec, behaviour.training_steps(spec.fs, spec.target, STEP_SEED), 0)
+        return cls.of_clips(spec, behaviour.training_steps(spec.fs, spec.target, STEP_SEED), 0, step_loss)
 
     def train(self, model, optimiser, rng, chunk_length, fs):
         rows = torch.from_numpy(rng.integers(0, self.inputs.shape[1], BATCH))
         x, target = self.inputs[:, rows], self.targets[:, rows]
         _, state = run_through(model, x[:self.loss_start], model.zero_state(BATCH))
-        return train_chunks(model, optimiser, x[self.loss_start:], target[self.loss_start:], state, chunk_length, fs)
+        return train_chunks(model, optimiser, x[self.loss_start:], target[self.loss_start:], state, chunk_length, fs,
+                            self.loss_function)
 
 
 def focus_batches(spec):
     """{batch number modulo FOCUS_EVERY: FocusBatches} for the model."""
     focus = {LATCH_BATCH: FocusBatches.latch(spec)}
-    if spec.target.character in behaviour.TIMED_CHARACTERS:
+    if timed(spec):
         focus[STEP_BATCH] = FocusBatches.tone_steps(spec)
     return focus
 

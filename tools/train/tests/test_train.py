@@ -40,6 +40,17 @@ class HighBandTest(unittest.TestCase):
         self.assertAlmostEqual(float(train.high_band_ratio(output, target, FS)), 0.01, delta=1e-3)
 
 
+class SpectralErrorTest(unittest.TestCase):
+    def test_a_third_harmonic_that_esr_hardly_sees_outweighs_a_gain_error_of_larger_esr(self):
+        target = sine(1000.0, seconds=0.1)
+        distorted = target + sine(3000.0, seconds=0.1, amplitude=0.5 * 10 ** (-40 / 20))
+        louder = target * 10 ** (0.1 / 20)
+        self.assertLess(float(train.esr(distorted, target)), float(train.esr(louder, target)))
+        self.assertEqual(float(train.spectral_error(target, target)), 0.0)
+        self.assertGreater(float(train.spectral_error(distorted, target)),
+                           10 * float(train.spectral_error(louder, target)))
+
+
 class LossTest(unittest.TestCase):
     def test_an_offset_over_silence_cannot_swamp_the_batch(self):
         target = torch.cat([sine(300.0), torch.zeros_like(sine(300.0))], dim=1)
