@@ -85,7 +85,12 @@ RECIPE = """\
   constants, then the quiet tone, with the loss on the tone alone. For the compressors the
   batch two after it is one of tone steps (`behaviour.training_steps`): a tone of 80 Hz to
   5 kHz steps from a rest of -42 to -24 dBFS up to -18 to +6 dBFS for 50 to 500 ms and back
-  down for six of the target's slowest time constants, with the loss on the whole of it. A segment starts inside
+  down for six of the target's slowest time constants, with the loss on the whole of it plus
+  the mean over frequency bins of log(1 + e / t), e the error's and t the target's power in
+  the bin over one Hann window per chunk, t floored 80 dB under its strongest bin and at
+  -100 dBFS: ESR cannot see the harmonics and sidebands of a gain that moves within the
+  waveform (a third harmonic 37 dB down adds 0.02 %). The selection adds 16 tone steps of
+  its own draw, scored by the same loss. A segment starts inside
   a clip, where the target already holds the state of all that came before, so the warm-up
   has to outlast that memory: it lasts 3.6 of the character's slowest stated time constants
   and at least 0.256 s (3.6 of the optical cell's 70 ms release). Until the last round it
@@ -284,6 +289,22 @@ RECIPE = """\
   weights); the uniformly
   spread runs (`*_96_chrono.pt`) and a run of H from scratch with log-uniform memories (0.057
   after 56 minutes) were dropped.
+- Round on the tone steps. The compressors now train on tone steps beside the programme and
+  the latch sequences, with the spectral term, and the selection scores tone steps of its
+  own draw (see the batches and the loss above). From the renewed runs (D's and E's, H's from
+  its shipped weights) at 5e-4 for 70 to 95 minutes (D at 2.5e-4 for part of it), all three
+  were shipped. D: timing 98 % -> 34 % off on the worst step (attack 6.7 to 17 ms against 6.2
+  to 12.8, release 31 to 50 ms against 45 to 60), third harmonic -40 -> -72 dBFS against the
+  target's -82, worst clip 4.3 -> 0.93 %, high-band excess +28 -> +0.4 dB. H: third harmonic
+  -58 -> -74 dBFS against -69 (within the check), releases 73 / 115 / 179 ms against 65 / 122
+  / 188 (within 13 %), but the attack at -12 dBFS takes 38 ms against 13 (196 % off; 122 %
+  before), worst clip 5.0 -> 1.2 %. E: releases 11 to 17 ms against 11 to 20 (before under
+  2 ms), worst band 1.53 -> 1.05 %, high-band excess +32 -> +1.7 dB, third harmonic -37 ->
+  -63 dBFS against -52, but its attack is 7.4 ms at -6 dBFS against 0.8 (the worst step 637 %
+  off against 93 % before, when the gain moved within the waveform both ways). A spectral
+  weight of 4 was no better after 16 minutes, and the loaded R4 variants fine-tuned from D's
+  run for 9 minutes kept attacks and releases 1.5 to 5 times too slow at 44.1 and 48 kHz: they
+  stay as they were. The runs go on from `D_96_spec.pt`, `E_96_spec.pt` and `H_96_spec.pt`.
 """
 
 
