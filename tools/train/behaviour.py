@@ -49,6 +49,10 @@ SINE_SECONDS = 0.2
 TIMED_CHARACTERS = {"optical", "fet", "bus"}
 
 
+def is_timed(target):
+    return target.character in TIMED_CHARACTERS
+
+
 def sine(level_db, samples, fs, start=0):
     n = np.arange(start, start + samples)
     return 10 ** (level_db / 20) * np.sin(2 * np.pi * TONE_HZ * n / fs)

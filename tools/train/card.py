@@ -376,7 +376,7 @@ def latch_cell(entry):
 
 
 def timed(name):
-    return MODELS[name].target.character in behaviour.TIMED_CHARACTERS
+    return behaviour.is_timed(MODELS[name].target)
 
 
 def third_harmonic_miss(entry):

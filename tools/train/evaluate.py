@@ -152,7 +152,7 @@ def third_harmonic(model, spec):
 
 def behaviour_measures(model, spec):
     entry = {"latch": latch_measures(model, spec), "third_harmonic_db": third_harmonic(model, spec)}
-    if spec.target.character in behaviour.TIMED_CHARACTERS:
+    if behaviour.is_timed(spec.target):
         entry["timing"] = timing_measures(model, spec)
     return entry
 

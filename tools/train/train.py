@@ -267,14 +267,10 @@ def selection_draw(spec):
     latch = behaviour.latch_material(spec.fs, spec.target, programme.SELECTION, SELECTION_LEAD_IN_BANDS_DB)
     selection = Selection(clips, spec.target(clips, spec.fs).astype(np.float32), latch,
                           spec.target(latch.clips, spec.fs))
-    if not timed(spec):
+    if not behaviour.is_timed(spec.target):
         return selection
     steps = behaviour.training_steps(spec.fs, spec.target, SELECTION_STEP_SEED, SELECTION_STEPS)
     return dataclasses.replace(selection, steps=steps, step_targets=spec.target(steps, spec.fs), chunk=spec.chunk)
-
-
-def timed(spec):
-    return spec.target.character in behaviour.TIMED_CHARACTERS
 
 
 def training_inputs(spec):
@@ -378,7 +374,7 @@ class FocusBatches:
 def focus_batches(spec):
     """{batch number modulo FOCUS_EVERY: FocusBatches} for the model."""
     focus = {LATCH_BATCH: FocusBatches.latch(spec)}
-    if timed(spec):
+    if behaviour.is_timed(spec.target):
         focus[STEP_BATCH] = FocusBatches.tone_steps(spec)
     return focus
 

@@ -57,7 +57,7 @@ KNOWN_THIRD_HARMONIC_MISSES = KNOWN_TIMING_MISSES - {"H_96"}
 def check_behaviour(test, names):
     """The latch check for every name, and for the compressors the timing and the third harmonic."""
     check(test, names, latch_offset_db, behaviour.LATCH_LIMIT_DB, KNOWN_LATCHES)
-    timed = [name for name in names if MODELS[name].target.character in behaviour.TIMED_CHARACTERS]
+    timed = [name for name in names if behaviour.is_timed(MODELS[name].target)]
     check(test, timed, timing_miss, behaviour.TIMING_TOLERANCE, KNOWN_TIMING_MISSES)
     check(test, timed, third_harmonic_miss_db, behaviour.THIRD_HARMONIC_TOLERANCE_DB, KNOWN_THIRD_HARMONIC_MISSES)
 
