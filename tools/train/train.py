@@ -228,11 +228,16 @@ def score(errors, high_band, latch_errors):
     return float(np.mean(errors + HIGH_BAND_WEIGHT * np.log1p(high_band)) + np.mean(latch_errors))
 
 
+def whole_chunks(length, chunk_length):
+    """Slices of the whole chunks in `length` samples; a shorter rest is left out."""
+    return [slice(start, start + chunk_length) for start in range(0, length - chunk_length + 1, chunk_length)]
+
+
 def chunked_loss(output, target, chunk_length, fs, loss_function):
-    """The mean of `loss_function` over the whole chunks of [time, sequence] output and target."""
+    """The mean of `loss_function` over the whole chunks of [time, sequence] output and target, as trained."""
     with torch.no_grad():
-        return float(np.mean([float(loss_function(output[start:start + chunk_length], target[start:start + chunk_length], fs))
-                              for start in range(0, output.shape[0] - chunk_length + 1, chunk_length)]))
+        return float(np.mean([float(loss_function(output[chunk], target[chunk], fs))
+                              for chunk in whole_chunks(output.shape[0], chunk_length)]))
 
 
 @dataclass(frozen=True)
@@ -245,7 +250,7 @@ class Selection:
     # by the loss they are trained with, so that weights are not chosen for their programme score alone
     # while their attack and release drift.
     steps: np.ndarray = None
-    step_targets: np.ndarray = None
+    step_targets: torch.Tensor = None  # [sample, sequence]
     chunk: int = 0
 
     def score(self, model, fs):
@@ -253,8 +258,7 @@ class Selection:
         latch_output = network_output(model, self.latch.clips, fs).numpy().T
         total = score(errors, high_band, behaviour.tail_errors(latch_output, self.latch_targets, self.latch))
         if self.steps is not None:
-            target = torch.from_numpy(np.ascontiguousarray(self.step_targets.T, dtype=np.float32))
-            total += chunked_loss(network_output(model, self.steps, fs), target, self.chunk, fs, step_loss)
+            total += chunked_loss(network_output(model, self.steps, fs), self.step_targets, self.chunk, fs, step_loss)
         return total, errors
 
 
@@ -270,7 +274,8 @@ def selection_draw(spec):
     if not behaviour.is_timed(spec.target):
         return selection
     steps = behaviour.training_steps(spec.fs, spec.target, SELECTION_STEP_SEED, SELECTION_STEPS)
-    return dataclasses.replace(selection, steps=steps, step_targets=spec.target(steps, spec.fs), chunk=spec.chunk)
+    step_targets = torch.from_numpy(np.ascontiguousarray(spec.target(steps, spec.fs).T, dtype=np.float32))
+    return dataclasses.replace(selection, steps=steps, step_targets=step_targets, chunk=spec.chunk)
 
 
 def training_inputs(spec):
@@ -313,8 +318,7 @@ def train_chunks(model, optimiser, x, target, state, chunk_length, fs, loss_func
     """Adam steps over x [time, batch] from `state`, one per whole chunk (a shorter rest is left out), the
     state carried over and detached; returns the mean loss."""
     losses = []
-    for start in range(0, x.shape[0] - chunk_length + 1, chunk_length):
-        chunk = slice(start, start + chunk_length)
+    for chunk in whole_chunks(x.shape[0], chunk_length):
         y, state = model(x[chunk], state)
         chunk_loss = loss_function(y, target[chunk], fs)
         optimiser.zero_grad()
@@ -446,8 +450,9 @@ def train(name, minutes, restart=False, rate=None, log=print, run_name=None):
     batches = 0
     while time.monotonic() - began < minutes * 60.0:
         batches += 1
-        if batches % FOCUS_EVERY in focus:
-            focus[batches % FOCUS_EVERY].train(model, optimiser, rng, spec.chunk, spec.fs)
+        focus_batch = focus.get(batches % FOCUS_EVERY)
+        if focus_batch is not None:
+            focus_batch.train(model, optimiser, rng, spec.chunk, spec.fs)
             continue
         segments = random_segments(rng, inputs, outputs, spec.warm_up, spec.symmetric, loss_length)
         batch_loss = train_batch(model, optimiser, *segments, spec.warm_up, spec.chunk, spec.fs)
