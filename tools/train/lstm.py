@@ -14,6 +14,8 @@ import torch
 
 HIDDEN = 40
 GATES = 4 * HIDDEN
+# A cell with a forget bias above this remembers for more than a few samples (1 / (1 - sigmoid(1)) = 3.7).
+SLOW_CELL_FORGET_BIAS = 1.0
 
 # Row permutation from this module's gate order (i, f, o, g) to PyTorch's (i, f, g, o).
 _TORCH_ORDER = torch.cat([torch.arange(0, 2 * HIDDEN),
@@ -136,6 +138,18 @@ class ResidualLstm(torch.nn.Module):
             self.b_hh[HIDDEN:2 * HIDDEN] = 0.0
             self.b_ih[:HIDDEN] = -forget
             self.b_hh[:HIDDEN] = 0.0
+
+    def rescale_memories(self, ratio):
+        """Scales every slow cell's memory by `ratio` (the new sample rate over the one trained at): a cell
+        whose forget bias b is well above zero keeps its state for about exp(b) samples, so b moves by
+        ln(ratio); its input bias moves the other way, so that its settled level, input over leak, stays.
+        Memories are counted in samples: a compressor trained at 96 kHz and fine-tuned at 44.1 kHz started
+        with attacks and releases 2.2 times too slow, which minutes of fine-tuning did not undo."""
+        with torch.no_grad():
+            forget = self.b_ih[HIDDEN:2 * HIDDEN] + self.b_hh[HIDDEN:2 * HIDDEN]
+            shift = float(np.log(ratio)) * (forget > SLOW_CELL_FORGET_BIAS).float()
+            self.b_ih[HIDDEN:2 * HIDDEN] += shift
+            self.b_ih[:HIDDEN] -= shift
 
     def zero_state(self, batch):
         return torch.zeros(batch, HIDDEN), torch.zeros(batch, HIDDEN)

@@ -173,6 +173,7 @@ def build_model(spec, restart, run_name):
         return model, own
     if spec.start_from is not None:
         model.load_torch_state_dict(load_checkpoint(spec.start_from)["weights"])
+        model.rescale_memories(spec.fs / MODELS[spec.start_from].fs)
         return model, {"seconds": 0.0, "rate": FINE_TUNE_RATE, "score": float("inf")}
     return model, {"seconds": 0.0, "rate": FIRST_RATE, "score": float("inf")}
 

@@ -66,6 +66,27 @@ class HandWrittenLstmTest(unittest.TestCase):
         # A slow cell lets its input in as slowly as it forgets.
         torch.testing.assert_close(model.b_ih[:40], -model.b_ih[40:80])
 
+    def test_rescaled_memories_last_as_long_in_seconds(self):
+        # A network trained at 96 kHz, fine-tuned at 44.1 kHz: each slow cell must forget in as many
+        # seconds, so in 0.46 times the samples, and settle at the same level (input over leak).
+        ratio = 44100 / 96000
+        model = ResidualLstm(seed=3, memory_samples=10000)
+
+        def time_constants_and_levels():
+            with torch.no_grad():
+                forget = torch.sigmoid(model.b_ih[40:80] + model.b_hh[40:80])
+                admitted = torch.sigmoid(model.b_ih[:40] + model.b_hh[:40])
+            return 1.0 / (1.0 - forget), admitted / (1.0 - forget)
+        before, levels_before = time_constants_and_levels()
+        model.rescale_memories(ratio)
+        after, levels_after = time_constants_and_levels()
+        slow = before > 30
+        self.assertGreaterEqual(int(slow.sum()), 20)
+        torch.testing.assert_close(after[slow], before[slow] * ratio, rtol=0.05, atol=0)
+        torch.testing.assert_close(levels_after[slow], levels_before[slow], rtol=0.05, atol=0)
+        fast = before < 2
+        torch.testing.assert_close(after[fast], before[fast])
+
     def test_gate_order_round_trip(self):
         rows = torch.arange(160.0)
         torch.testing.assert_close(own_gate_rows(torch_gate_rows(rows)), rows)
