@@ -149,8 +149,31 @@ def spectral_error(output, target):
     return torch.log1p(power(output - target) / (reference + floor)).mean(dim=0)
 
 
+# ESR and the spectrum hardly see when a gain arrives: a compressor's network whose attack at -12 dBFS
+# took 17 ms where its target's takes 13 differs from it by a few tenths of a dB for a few milliseconds,
+# an ESR of 2e-4 on its chunk against 5e-3 on programme. On the tone steps the level, taken over short
+# windows, is therefore also compared in dB, where a tenth of a dB counts the same on a quiet step as on
+# a loud one.
+ENVELOPE_SECONDS = 0.004
+ENVELOPE_WEIGHT = 1.0  # per dB squared
+ENVELOPE_SILENCE = 1e-10  # -100 dBFS
+
+
+def level_db(signal, fs):
+    """[window, sequence]: the power over windows of ENVELOPE_SECONDS, a quarter window apart, in dB."""
+    width = max(1, round(ENVELOPE_SECONDS * fs))
+    power = torch.nn.functional.avg_pool1d((signal ** 2).T.unsqueeze(1), width, max(1, width // 4)).squeeze(1).T
+    return 10 * torch.log10(power + ENVELOPE_SILENCE)
+
+
+def envelope_error(output, target, fs):
+    """Per sequence: the mean square difference of output and target levels, in dB squared."""
+    return ((level_db(output, fs) - level_db(target, fs)) ** 2).mean(dim=0)
+
+
 def step_loss(output, target, fs):
-    return loss(output, target, fs) + SPECTRAL_WEIGHT * spectral_error(output, target).mean()
+    return (loss(output, target, fs) + SPECTRAL_WEIGHT * spectral_error(output, target).mean()
+            + ENVELOPE_WEIGHT * envelope_error(output, target, fs).mean())
 
 
 def checkpoint_path(name):

@@ -51,6 +51,27 @@ class SpectralErrorTest(unittest.TestCase):
                            10 * float(train.spectral_error(louder, target)))
 
 
+class EnvelopeErrorTest(unittest.TestCase):
+    @staticmethod
+    def compressed_step(attack_seconds, amplitude):
+        """A 1 kHz tone stepping up by 18 dB, its gain falling by 2 dB with the given attack."""
+        tone = sine(1000.0, seconds=0.085, amplitude=amplitude)[:, 0]
+        t = torch.arange(tone.shape[0], dtype=torch.float64) / FS - 0.02
+        step = torch.where(t < 0, 1.0, 10 ** (18 / 20))
+        gain_db = torch.where(t < 0, 0.0, -2.0 * (1 - torch.exp(-t.clamp(min=0) / attack_seconds)))
+        return (tone * step * 10 ** (gain_db / 20))[:, None]
+
+    def test_a_late_attack_counts_as_much_on_a_quiet_step_as_on_a_loud_one(self):
+        errors = []
+        for amplitude in (0.001, 0.1):
+            target, late = self.compressed_step(0.013, amplitude), self.compressed_step(0.017, amplitude)
+            errors.append(float(train.envelope_error(late, target, FS)))
+            self.assertEqual(float(train.envelope_error(target, target, FS)), 0.0)
+            # ESR barely sees the late gain; the level error outweighs it several times over.
+            self.assertGreater(train.ENVELOPE_WEIGHT * errors[-1], 4 * float(train.loss(late, target, FS)))
+        self.assertAlmostEqual(errors[0], errors[1], delta=0.01 * errors[1])
+
+
 class LossTest(unittest.TestCase):
     def test_an_offset_over_silence_cannot_swamp_the_batch(self):
         target = torch.cat([sine(300.0), torch.zeros_like(sine(300.0))], dim=1)
