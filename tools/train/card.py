@@ -89,8 +89,11 @@ RECIPE = """\
   the mean over frequency bins of log(1 + e / t), e the error's and t the target's power in
   the bin over one Hann window per chunk, t floored 80 dB under its strongest bin and at
   -100 dBFS: ESR cannot see the harmonics and sidebands of a gain that moves within the
-  waveform (a third harmonic 37 dB down adds 0.02 %). The selection adds 16 tone steps of
-  its own draw, scored by the same loss. A segment starts inside
+  waveform (a third harmonic 37 dB down adds 0.02 %); and the square of the difference of
+  their levels over 4 ms windows in dB (`train.envelope_error`, weight 1 per dB squared), where
+  a gain that arrives late counts as much on a quiet step as on a loud one (ESR saw D's attack
+  at -12 dBFS, 17 ms against 13, as 2e-4). The selection adds 16 tone steps of its own draw,
+  scored by the same loss. A segment starts inside
   a clip, where the target already holds the state of all that came before, so the warm-up
   has to outlast that memory: it lasts 3.6 of the character's slowest stated time constants
   and at least 0.256 s (3.6 of the optical cell's 70 ms release). Until the last round it
@@ -115,7 +118,10 @@ RECIPE = """\
 - C, D, E and F are odd functions of their input (symmetric curves, level detectors on |x|):
   each of their training segments is turned upside down at random, so the networks cannot
   invent the even harmonics (-33 to -43 dBFS on a 0 dBFS sine) that they had added before.
-- Adam at 3e-3 (variants fine-tune from their type at 1e-3; types were resumed at 1e-3 and
+- Adam at 3e-3 (variants fine-tune from their type at 1e-3, those at 44.1 and 48 kHz with the
+  memories of the type's slow cells rescaled to their rate (`ResidualLstm.rescale_memories`:
+  a memory of about exp(forget bias) samples, so the forget bias moves by ln(rate / 96000) and
+  the input bias the other way); types were resumed at 1e-3 and
   5e-4 for later rounds), gradients clipped at norm 5 (settled norms run 0.5 to 1.5), the
   rate halved when a running average of the selection score (one evaluation every four minutes
   since the clips are 4 s long, a minute before) has not improved for five evaluations; the weights of the best single
@@ -304,7 +310,30 @@ RECIPE = """\
   off against 93 % before, when the gain moved within the waveform both ways). A spectral
   weight of 4 was no better after 16 minutes, and the loaded R4 variants fine-tuned from D's
   run for 9 minutes kept attacks and releases 1.5 to 5 times too slow at 44.1 and 48 kHz: they
-  stay as they were. The runs go on from `D_96_spec.pt`, `E_96_spec.pt` and `H_96_spec.pt`.
+  stay as they were.
+- Round on the level in dB and the rescaled memories (figures before -> after on this card's
+  held-out set; timing is the worst step's miss, the third harmonic's miss against the
+  target's). The tone steps' loss gained the level term (see the batches above). D went on
+  from its run at 1.25e-4 for 12 minutes: worst band 0.20 -> 0.09 %, worst clip 0.93 -> 0.84 %,
+  third harmonic 7.9 -> 3.2 dB off (-76.8 dBFS against -81.9, now within the check); its
+  timing stays 34 % off: its gain creeps on by 0.1 to 0.2 dB from 50 to 200 ms into a -12 dBFS
+  step, where the target's has settled, so it reaches 1 - 1/e of its way in 17 ms against 13.
+  H went on from its run at 2.5e-4 for 85 minutes: timing 196 -> 72 % (attack at -12 dBFS
+  22 ms against 13, the others within 30 %), third harmonic 5.4 -> 1.4 dB off, worst band
+  0.42 -> 0.20 %, worst clip 1.21 -> 0.80 %. E was fine-tuned from H's run (its own runs had
+  stalled at attacks 8 to 10 times too slow) at 5e-4 to 1.25e-4 for 95 minutes with the
+  level term at a weight of 0.1: timing 636 -> 470 % (attacks 9.8 / 5.7 / 2.2 ms against
+  1.3 / 0.8 / 0.3, which the check reads as at least one period, 1 ms; releases within 14 %),
+  third harmonic 11.3 -> 4.9 dB off (within the check), worst clip 4.42 -> 3.60 %; from D's
+  weights it did not settle (selection score 0.05 to 0.10), and at a weight of 1 from H's
+  its selection score did not improve in 16 minutes. The twelve loaded R4 variants were
+  fine-tuned for 17 to 20 minutes at 2.5e-4 from D's run with their memories rescaled (D's
+  weights rescaled to 44.1 kHz, untrained, already came within 36 % of R4A3's timing; not
+  rescaled, 98 %): worst band 0.71 to 4.87 % -> 0.09 to 1.23 %, timing 91 to 98 % -> 16 to
+  205 % (A1 and A2 within the check at both rates; A5 and A6, whose thresholds lie furthest
+  from D's, were left too slow by so short a fine-tune), third harmonic 27 to 41 dB off ->
+  4.0 to 12.6 dB (A4 and A5 within the check). The runs go on from the shipped weights
+  (`train.py D_96 --rate 1.25e-4`; the variants `train.py R4A5_44N`, which starts from D).
 """
 
 
