@@ -153,9 +153,10 @@ def spectral_error(output, target):
 # took 17 ms where its target's takes 13 differs from it by a few tenths of a dB for a few milliseconds,
 # an ESR of 2e-4 on its chunk against 5e-3 on programme. On the tone steps the level, taken over short
 # windows, is therefore also compared in dB, where a tenth of a dB counts the same on a quiet step as on
-# a loud one.
+# a loud one. At a weight of 1 the slow attacks near the threshold (H's at -12 dBFS, the R4 variants')
+# hardly moved in 16 to 28 minutes of fine-tuning; at 10 they came closer to their targets' within the hour.
 ENVELOPE_SECONDS = 0.004
-ENVELOPE_WEIGHT = 1.0  # per dB squared
+ENVELOPE_WEIGHT = 10.0  # per dB squared
 ENVELOPE_SILENCE = 1e-10  # -100 dBFS
 
 
