@@ -337,15 +337,16 @@ RECIPE = """\
 - Round on the level term's weight (figures before -> after on this card's held-out set). At
   a weight of 1, 16 to 28 more minutes left H's attack at -12 dBFS and R4A5_44N's where they
   were (timing 72 -> 68 % and 64 -> 64 %); the level term now weighs 10 per dB squared. From
-  their shipped weights: E at 2.5e-4 for 36 minutes at a weight of 10, then 48 at 30 (timing
+  their shipped weights: E at 2.5e-4 for 36 minutes at a weight of 10, then 55 at 30 (timing
   470 -> 132 %: attacks 2.3 / 0.7 ms at -6 / 0 dBFS against 0.8 / 0.3, releases within 27 %;
   worst band 1.03 -> 0.76 %, worst clip 3.60 -> 2.57 %, third harmonic 4.9 -> 1.5 dB off);
   H at 1.25e-4 for 16 minutes at 1 and 80 at 10 (timing 72 -> 49 %, its attack at -12 dBFS
-  19 ms against 13; worst clip 0.80 -> 0.92 %); R4A5_44N for 80 minutes at 10, R4A5_48N and
-  R4A6 at both rates for about 100 minutes at 1 (timing 64 / 92 / 192 / 205 -> 48 / 46 / 46 /
-  52 %, each now off on its attack at -12 dBFS; R4A6_48N's worst band 0.70 -> 0.49 %). As
-  their attacks grew faster, the third harmonic of R4A5 rose from within the check to 9 to
-  10 dB over the target's (-71 to -75 dBFS against -80); R4A6_44N's came within it (5.8 dB).
+  19 ms against 13; worst clip 0.80 -> 0.92 %); R4A5_44N for 28 minutes at 1 and 80 at 10,
+  R4A5_48N and R4A6 at both rates for about 130 minutes at 1 (timing 64 / 92 / 192 / 205 ->
+  48 / 46 / 46 / 52 %, each now off on its attack at -12 dBFS; R4A6_48N's worst band 0.70 ->
+  0.49 %). As their attacks grew faster, the third harmonic of R4A5 rose from within the
+  check to 9 to 10 dB over the target's (-71 to -75 dBFS against -80), and R4A6_48N's from
+  6.3 to 9.3 dB; R4A6_44N's came within it (5.8 dB).
   D at 10 for 36 minutes kept its timing (35 %): on steady tones of 80 Hz to 4 kHz its gain
   rests 0.1 to 0.19 dB under its target's from -18 to 0 dBFS, so its attack at -12 dBFS has
   further to go; it stays as it was.
