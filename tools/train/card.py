@@ -345,7 +345,7 @@ RECIPE = """\
   R4A5_48N and R4A6 at both rates for about 130 minutes at 1 (timing 64 / 92 / 192 / 205 ->
   48 / 46 / 46 / 52 %, each now off on its attack at -12 dBFS; R4A6_48N's worst band 0.70 ->
   0.49 %). As their attacks grew faster, the third harmonic of R4A5 rose from within the
-  check to 9 to 10 dB over the target's (-71 to -75 dBFS against -80), and R4A6_48N's from
+  check to 9 to 10 dB over the target's (-70 and -71 dBFS against -80), and R4A6_48N's from
   6.3 to 9.3 dB; R4A6_44N's came within it (5.8 dB). R4A4 at both rates, 20 minutes at 10 at
   2.5e-4: timing 70 / 57 -> 42 / 46 %, third harmonic 5.2 / 4.0 -> 8.5 / 5.3 dB off.
   D at 10 for 36 minutes kept its timing (35 %): on steady tones of 80 Hz to 4 kHz its gain
