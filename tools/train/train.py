@@ -155,8 +155,15 @@ def spectral_error(output, target):
 # windows, is therefore also compared in dB, where a tenth of a dB counts the same on a quiet step as on
 # a loud one. At a weight of 1 the slow attacks near the threshold (H's at -12 dBFS, the R4 variants')
 # hardly moved in 16 to 28 minutes of fine-tuning; at 10 they came closer to their targets' within the hour.
+#
+# A window's square counts in full while it is small and tends to a ceiling when it is not, as a
+# segment's ESR does. Right after a step down from +4 to +6 dBFS to a quiet rest, D's network played the
+# first 20 ms 6 to 8 dB over its target (a residue of the loud passage, 40 dB under it): squared
+# unbounded, the 100 ms after the steps down, 8 % of the windows, made 84 % of the level term, and the
+# attacks near the threshold stayed as they were at weights of 10 and 30 alike.
 ENVELOPE_SECONDS = 0.004
-ENVELOPE_WEIGHT = 10.0  # per dB squared
+ENVELOPE_WEIGHT = 30.0  # per dB squared
+ENVELOPE_CEILING = 1.0  # dB squared
 ENVELOPE_SILENCE = 1e-10  # -100 dBFS
 
 
@@ -168,8 +175,10 @@ def level_db(signal, fs):
 
 
 def envelope_error(output, target, fs):
-    """Per sequence: the mean square difference of output and target levels, in dB squared."""
-    return ((level_db(output, fs) - level_db(target, fs)) ** 2).mean(dim=0)
+    """Per sequence: the mean over windows of the square difference of output and target levels (dB
+    squared), each bounded by ENVELOPE_CEILING."""
+    squares = (level_db(output, fs) - level_db(target, fs)) ** 2
+    return (squares / (1.0 + squares / ENVELOPE_CEILING)).mean(dim=0)
 
 
 def step_loss(output, target, fs):

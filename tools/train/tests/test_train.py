@@ -71,6 +71,12 @@ class EnvelopeErrorTest(unittest.TestCase):
             self.assertGreater(train.ENVELOPE_WEIGHT * errors[-1], 4 * float(train.loss(late, target, FS)))
         self.assertAlmostEqual(errors[0], errors[1], delta=0.01 * errors[1])
 
+    def test_a_loud_residue_after_a_step_down_counts_no_more_than_the_ceiling(self):
+        target = self.compressed_step(0.013, 0.1)
+        residue = target.clone()
+        residue[-FS // 100:] *= 10 ** (8 / 20)  # the last 10 ms, an eighth of the windows, 8 dB too loud
+        self.assertLess(float(train.envelope_error(residue, target, FS)), 0.15 * train.ENVELOPE_CEILING)
+
 
 class LossTest(unittest.TestCase):
     def test_an_offset_over_silence_cannot_swamp_the_batch(self):
