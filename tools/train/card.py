@@ -90,7 +90,7 @@ RECIPE = """\
   the bin over one Hann window per chunk, t floored 80 dB under its strongest bin and at
   -100 dBFS: ESR cannot see the harmonics and sidebands of a gain that moves within the
   waveform (a third harmonic 37 dB down adds 0.02 %); and the square of the difference of
-  their levels over 4 ms windows in dB (`train.envelope_error`, weight 10 per dB squared), where
+  their levels over 4 ms windows in dB (`train.envelope_error`, weight 30 per dB squared, each window's square bounded at 1), where
   a gain that arrives late counts as much on a quiet step as on a loud one (ESR saw D's attack
   at -12 dBFS, 17 ms against 13, as 2e-4). The selection adds 16 tone steps of its own draw,
   scored by the same loss. A segment starts inside
@@ -351,27 +351,29 @@ RECIPE = """\
   D at 10 for 36 minutes kept its timing (35 %): on steady tones of 80 Hz to 4 kHz its gain
   rests 0.1 to 0.19 dB under its target's from -18 to 0 dBFS, so its attack at -12 dBFS has
   further to go; it stays as it was.
-- Round on the bounded level term (figures before -> after on this card's held-out set). Right
-  after the tone steps' loud holds the networks left a residue of the loud passage, 6 to 8 dB
-  over their targets for about 20 ms; squared unbounded, the 100 ms after the steps down made
-  84 % of D's level term, and at a weight of 30 D's, H's, R4A3_44N's and R4A6_44N's selection
-  scores did not improve in 16 minutes. Each window's square now tends to a ceiling of 1 dB
-  squared, and the term weighs 30. From the shipped weights at 2.5e-4 (H at 1.25e-4): D 90
-  minutes, then its slow cells' memories scaled by 0.97 (`ResidualLstm.rescale_memories`),
-  timing 34 -> 26 % (attack at -12 dBFS 16.2 ms against 12.8; unscaled it rested at 30.1 %
-  through 22 more minutes at rates down to 3e-5, and 47 minutes with three batches of tone
-  steps in four went no further); H 80 minutes with tone steps in two batches of four, timing
-  49 -> 29 %; R4A3_48N 90 minutes, its weights rescaled to 44.1 kHz for R4A3_44N, timing 35
-  -> 30 % at both rates; R4A5_44N 90 minutes, rescaled to 48 kHz for R4A5_48N, timing 48 / 46
-  -> 30 %; R4A4_44N 69 minutes with tone steps in two batches of four, its memories scaled by
-  0.9 (and rescaled to 48 kHz for R4A4_48N), timing 42 / 46 -> 25 %; R4A6_44N 36 minutes with
-  tone steps in two batches of four, rescaled for R4A6_48N, timing 46 / 52 -> 40 %, its attack at 0 dBFS now too fast (1.7 ms
-  against 2.9) and at -12 dBFS too slow (8.7 against 6.8), which no scaling of its memories
-  mends. Worst bands and clips rose by 0.08 points at most (H's worst clip 0.92 -> 1.00 %) and fell
-  by up to 1.15 (R4A5_48N's worst clip 2.69 -> 2.00 %, R4A6_48N's 3.56 -> 2.41 %). The faster detectors cost the third harmonic at -12 dBFS: D -77 -> -64 dBFS
-  (target under -80), H -67 -> -62 (-69), R4A3 to R4A5 -70 to -75 -> -63 to -65 (under -80):
-  7 to 17 dB over the targets', where D, H, R4A4_48N and R4A6_44N were within 6 dB before.
-  E's selection score did not improve in 16 minutes, neither with 1 ms windows nor with 4 ms.
+- Round on the bounded level term (figures before -> after on this card's held-out set).
+  Right after the tone steps' loud holds the networks left a residue of the loud passage, 6
+  to 8 dB over their targets for about 20 ms; squared unbounded, the 100 ms after the steps
+  down made 84 % of D's level term, and at a weight of 30 D's, H's, R4A3_44N's and R4A6_44N's
+  selection scores did not improve in 16 minutes. Each window's square now tends to a ceiling
+  of 1 dB squared, and the term weighs 30. From the shipped weights at 2.5e-4 (H at 1.25e-4):
+  D 90 minutes, then its slow cells' memories scaled by 0.97
+  (`ResidualLstm.rescale_memories`), timing 34 -> 26 % (attack at -12 dBFS 16.2 ms against
+  12.8; unscaled it rested at 30.1 % through 22 more minutes at rates down to 3e-5, and 47
+  minutes with three batches of tone steps in four went no further); H 80 minutes with tone
+  steps in two batches of four, timing 49 -> 29 %; R4A3_48N 90 minutes, its weights rescaled
+  to 44.1 kHz for R4A3_44N, timing 35 -> 30 % at both rates; R4A5_44N 90 minutes, rescaled to
+  48 kHz for R4A5_48N, timing 48 / 46 -> 30 %; R4A4_44N 69 minutes with tone steps in two
+  batches of four, its memories scaled by 0.9 (and rescaled to 48 kHz for R4A4_48N), timing
+  42 / 46 -> 25 %; R4A6_44N 36 minutes with tone steps in two batches of four, rescaled for
+  R4A6_48N, timing 46 / 52 -> 40 %, its attack at 0 dBFS now too fast (1.7 ms against 2.9)
+  and at -12 dBFS too slow (8.7 against 6.8), which no scaling of its memories mends. Worst
+  bands and clips rose by 0.08 points at most (H's worst clip 0.92 -> 1.00 %) and fell by up
+  to 1.15 (R4A5_48N's worst clip 2.69 -> 2.00 %, R4A6_48N's 3.56 -> 2.41 %). The faster
+  detectors cost the third harmonic at -12 dBFS: D -77 -> -64 dBFS (target under -80), H -67
+  -> -62 (-69), R4A3 to R4A5 -70 to -75 -> -63 to -65 (under -80): 7 to 17 dB over the
+  targets', where D, H, R4A4_48N and R4A6_44N were within 6 dB before. E's selection score
+  did not improve in 16 minutes, neither with 1 ms windows nor with 4 ms.
 """
 
 

@@ -117,10 +117,14 @@ def esr(output, target):
 ESR_CEILING = 4.0
 
 
+def bounded(errors, ceiling):
+    """Each error in full while it is small, tending to `ceiling` when it is not."""
+    return errors / (1.0 + errors / ceiling)
+
+
 def loss(output, target, fs):
-    errors = esr(output, target)
-    bounded = errors / (1.0 + errors / ESR_CEILING)
-    return (bounded + HIGH_BAND_WEIGHT * torch.log1p(high_band_ratio(output, target, fs))).mean()
+    high_band = torch.log1p(high_band_ratio(output, target, fs))
+    return (bounded(esr(output, target), ESR_CEILING) + HIGH_BAND_WEIGHT * high_band).mean()
 
 
 # A compressor's gain that moves within the waveform puts out harmonics and sidebands tens of dB under
@@ -177,8 +181,7 @@ def level_db(signal, fs):
 def envelope_error(output, target, fs):
     """Per sequence: the mean over windows of the square difference of output and target levels (dB
     squared), each bounded by ENVELOPE_CEILING."""
-    squares = (level_db(output, fs) - level_db(target, fs)) ** 2
-    return (squares / (1.0 + squares / ENVELOPE_CEILING)).mean(dim=0)
+    return bounded((level_db(output, fs) - level_db(target, fs)) ** 2, ENVELOPE_CEILING).mean(dim=0)
 
 
 def step_loss(output, target, fs):
