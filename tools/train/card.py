@@ -374,6 +374,26 @@ RECIPE = """\
   -> -62 (-69), R4A3 to R4A5 -70 to -75 -> -63 to -65 (under -80): 7 to 17 dB over the
   targets', where D, H, R4A4_48N and R4A6_44N were within 6 dB before. E's selection score
   did not improve in 16 minutes, neither with 1 ms windows nor with 4 ms.
+- Round on the detectors' gates (figures before -> after on this card's held-out set). A
+  trained detector cell keeps its input gate nearly shut and opens it with the level, so on a
+  loud step it charges as a ramp whose slope is the gate's opening. E's network opened its
+  detectors' gates too gently: 2.3 ms at -6 dBFS against its target's 0.8. R4A6_44N's opened
+  a few too steeply: 1.7 ms at 0 dBFS against 2.9, 8.7 at -12 against 6.8. Fine-tuning E on
+  the tone steps, with the level term in windows of 1, 2 or 4 ms, also weighted up to 10 or
+  30 times where the target's level moves, made its attack slower (2.7 to 2.8 ms within 12
+  minutes); R4A6_44N stayed at 36 to 40 % through 40 minutes. `retime.py` scales what chosen
+  cells' input gates respond to about their response to a quiet tone, so quiet sound drives
+  them as before: E's cells 14, 16 and 17 by 1.5 (attack at -6 dBFS 0.8 ms; raising their
+  gates' bias instead quickened it as well, but played E's quiet selection clips at an ESR of
+  3 to 10, and fine-tuning undid it within 12 minutes), then 24 minutes at 6.25e-5 with tone
+  steps in two batches of four; R4A6_44N 40 minutes with tone steps in two batches of four
+  at 2.5e-4 halving to 1.25e-4, its cells 11, 13, 18 and 24 by 0.8, then 12 minutes at
+  6.25e-5 with tone steps in two batches of four; the same retimed weights rescaled to 48
+  kHz and 28 minutes at 6.25e-5 for R4A6_48N. Timing: E 132 -> 20 % (attacks 1.2 / 0.6 ms at
+  -6 / 0 dBFS, release at -6 dBFS 11.8 ms against 14.8), R4A6 40 -> 24 / 26 % (attacks at 0
+  dBFS 2.2 ms, at -12 dBFS 8.3 / 7.9). E's worst band 0.76 -> 0.72 %, worst clip 2.57 -> 2.63
+  %; R4A6's worst bands 1.03 / 0.46 -> 1.01 / 0.39 %. The third harmonic of R4A6 at -12 dBFS
+  rose from 7 to 11 and 12 dB over the target's (-69 and -68 dBFS, the target's under -80).
 """
 
 

@@ -60,7 +60,7 @@ def main():
     parser.add_argument("name", choices=sorted(MODELS), help="the model (for its rate)")
     parser.add_argument("run", help="checkpoint to start from")
     parser.add_argument("new_run", help="checkpoint to write")
-    parser.add_argument("--cells", type=int, nargs="+", required=True, help="the detector cells to retime")
+    parser.add_argument("--cells", type=int, nargs="*", default=[], help="the detector cells to steepen")
     parser.add_argument("--steepen", type=float, default=1.0, help="their input gates' response is scaled by this")
     parser.add_argument("--memories", type=float, default=1.0, help="every slow cell's memory is scaled by this")
     args = parser.parse_args()
@@ -68,7 +68,8 @@ def main():
     checkpoint = train.load_checkpoint(args.run)
     model = ResidualLstm()
     model.load_torch_state_dict(checkpoint["weights"])
-    steepen_input_gates(model, args.cells, args.steepen, MODELS[args.name].fs)
+    if args.cells:
+        steepen_input_gates(model, args.cells, args.steepen, MODELS[args.name].fs)
     model.rescale_memories(args.memories)
     # The new run scores its starting weights afresh.
     run = {key: value for key, value in checkpoint.items() if key != "weights"}

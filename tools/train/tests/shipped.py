@@ -47,7 +47,7 @@ def check(test, names, measure, limit, known_misses):
 
 # Loaded networks that do not pass yet; the model card gives their figures and what is being done.
 KNOWN_LATCHES = set()
-KNOWN_TIMING_MISSES = {"E_96", "R4A6_44N", "R4A6_48N"}
+KNOWN_TIMING_MISSES = set()
 KNOWN_THIRD_HARMONIC_MISSES = {
     "D_96", "H_96", "R4A1_44N", "R4A1_48N", "R4A2_44N", "R4A2_48N", "R4A3_44N", "R4A3_48N", "R4A4_44N", "R4A4_48N",
     "R4A5_44N", "R4A5_48N", "R4A6_44N", "R4A6_48N",
