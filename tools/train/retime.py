@@ -6,7 +6,7 @@ A trained detector cell keeps its input gate nearly shut (bias about -8) and ope
 on a loud step it charges as a ramp whose slope is the gate's opening, and the gain follows as the cell
 saturates. How steeply the gate opens with the level sets how the attack shortens from the threshold to
 full scale. E's network opened its detectors' gates too gently: 2.3 ms at -6 dBFS where its target takes
-0.8, while at 0 dBFS it kept up. R4A6's opened a few cells' too steeply: 1.7 ms at 0 dBFS against 2.9,
+0.8, while at 0 dBFS it kept up. R4A6's opened a few of them too steeply: 1.7 ms at 0 dBFS against 2.9,
 8.7 ms at -12 against 6.8. Fine-tuning on tone steps, with the level term in windows of 1 to 4 ms,
 weighted where the target's level moves or not, left both where they were or made them worse.
 
