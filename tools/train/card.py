@@ -385,7 +385,7 @@ RECIPE = """\
   cells' input gates respond to about their response to a quiet tone, so quiet sound drives
   them as before: E's cells 14, 16 and 17 by 1.5 (attack at -6 dBFS 0.8 ms; raising their
   gates' bias instead quickened it as well, but played E's quiet selection clips at an ESR of
-  3 to 10, and fine-tuning undid it within 12 minutes), then 24 minutes at 6.25e-5 with tone
+  up to 10, and fine-tuning undid it within 12 minutes), then 24 minutes at 6.25e-5 with tone
   steps in two batches of four; R4A6_44N 40 minutes with tone steps in two batches of four
   at 2.5e-4 halving to 1.25e-4, its cells 11, 13, 18 and 24 by 0.8, then 12 minutes at
   6.25e-5 with tone steps in two batches of four; the same retimed weights rescaled to 48

@@ -13,7 +13,7 @@ weighted where the target's level moves or not, left both where they were or mad
 `--steepen` scales what the chosen cells' input gates respond to (the input and the hidden state) about
 their response to a quiet tone, so that quiet sound drives them as before and louder sound more (above 1)
 or less (below 1). Raising a gate's bias instead quickened the attack as well, but drove the cells on
-quiet passages too: E's quiet clips then played at an ESR of 3 to 10. `--memories` scales every slow
+quiet passages too: E's quiet clips then played at an ESR of up to 10. `--memories` scales every slow
 cell's memory (the call that carries a network to another rate), e.g. to bring a release back. Steady
 gains above the threshold move by a few tenths of a dB; a fine-tune at a low rate brings them back
 (`train.py E_96 --save-as E_96_retimed --rate 6.25e-5`). The cells to choose are those whose states
