@@ -20,7 +20,7 @@ import torch
 
 import train
 from catalog import MODELS
-from lstm import HIDDEN, LstmSequence, ResidualLstm
+from lstm import HIDDEN, LstmSequence
 
 CHUNK = train.STRETCH
 # A touch of ridge keeps the normal equations solvable when two units move together.
@@ -64,9 +64,7 @@ def refitted_dense(model, inputs, targets, fs):
 
 def refit(name):
     spec = MODELS[name]
-    model = ResidualLstm()
-    checkpoint = train.load_checkpoint(name)
-    model.load_torch_state_dict(checkpoint["weights"])
+    model, checkpoint = train.load_network(name)
     inputs = train.training_inputs(spec)
     weights = dict(checkpoint["weights"])
     weights["lin.weight"], weights["lin.bias"] = refitted_dense(model, inputs, spec.target(inputs, spec.fs), spec.fs)

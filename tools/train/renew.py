@@ -42,13 +42,9 @@ def main():
     parser.add_argument("new_run", help="checkpoint to write")
     parser.add_argument("--cells", type=int, default=12)
     args = parser.parse_args()
-    checkpoint = train.load_checkpoint(args.run)
-    model = ResidualLstm()
-    model.load_torch_state_dict(checkpoint["weights"])
+    model, checkpoint = train.load_network(args.run)
     cells = renew_fastest_cells(model, args.cells, seed=99)
-    # The new run scores its starting weights afresh.
-    run = {key: value for key, value in checkpoint.items() if key != "weights"}
-    train.save_checkpoint(args.new_run, model.torch_state_dict(), {**run, "score": float("inf")})
+    train.save_edited_run(args.new_run, model, checkpoint)
     print(f"{args.new_run}: cells {sorted(cells.tolist())} renewed", flush=True)
 
 

@@ -29,7 +29,7 @@ import torch
 import behaviour
 import train
 from catalog import MODELS
-from lstm import LstmSequence, ResidualLstm
+from lstm import LstmSequence
 
 QUIET_DBFS = -30.0
 QUIET_SECONDS = 0.2
@@ -65,15 +65,11 @@ def main():
     parser.add_argument("--memories", type=float, default=1.0, help="every slow cell's memory is scaled by this")
     args = parser.parse_args()
     torch.set_num_threads(1)
-    checkpoint = train.load_checkpoint(args.run)
-    model = ResidualLstm()
-    model.load_torch_state_dict(checkpoint["weights"])
+    model, checkpoint = train.load_network(args.run)
     if args.cells:
         steepen_input_gates(model, args.cells, args.steepen, MODELS[args.name].fs)
     model.rescale_memories(args.memories)
-    # The new run scores its starting weights afresh.
-    run = {key: value for key, value in checkpoint.items() if key != "weights"}
-    train.save_checkpoint(args.new_run, model.torch_state_dict(), {**run, "score": float("inf")})
+    train.save_edited_run(args.new_run, model, checkpoint)
     print(f"{args.new_run}: input gates of cells {args.cells} steepened by {args.steepen}, "
           f"memories scaled by {args.memories}", flush=True)
 

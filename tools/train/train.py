@@ -198,6 +198,21 @@ def load_checkpoint(name):
     return torch.load(path) if path.exists() else None
 
 
+def load_network(run):
+    """The network of checkpoint `run`, and the checkpoint."""
+    checkpoint = load_checkpoint(run)
+    model = ResidualLstm()
+    model.load_torch_state_dict(checkpoint["weights"])
+    return model, checkpoint
+
+
+def save_edited_run(new_run, model, checkpoint):
+    """Starts run `new_run` from `model`, the network of `checkpoint` edited by hand, with that run's history;
+    it scores its starting weights afresh."""
+    run = {key: value for key, value in checkpoint.items() if key != "weights"}
+    save_checkpoint(new_run, model.torch_state_dict(), {**run, "score": float("inf")})
+
+
 def build_model(spec, restart, run_name):
     """The network to train and its run so far: the run's own checkpoint unless restarting, else the model
     it starts from, else a fresh network."""
